@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "console/cp857.h"
-#include "console/interrupt.h"
+#include "os/interrupt.h"
 
 namespace kavinta {
 namespace {

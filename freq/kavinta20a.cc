@@ -4,8 +4,21 @@
 #include "freq/writer.h"
 
 namespace kavinta {
+namespace {
 
-const Edition kFrequencyEdition = {"Kavinta 2.0a", "Türkçe metinler için sıklık listesi;", false,
-                                   ReadFrequencyWords, WriteFrequencyList};
+std::unique_ptr<LineSink> MakeFrequencyLineSink(RecordList& records) {
+  return std::make_unique<FrequencyLineSink>(records);
+}
+
+constexpr OutputSpec kFrequencyOutputs[] = {{"Dizin.txt", false, ""}};
+
+}  // namespace
+
+const Program kFrequencyProgram = {
+    "Kavinta 2.0a",         "Türkçe metinler için sıklık listesi;",
+    false,                  "2.0a",
+    MakeFrequencyLineSink,  kFrequencyOutputs,
+    WriteFrequencyList,
+};
 
 }  // namespace kavinta

@@ -1,10 +1,11 @@
-// The frequency edition (kavinta20a): its title, its reader and its writer.
+// kavinta20a, the frequency-list program: its title, its line sink and its
+// writer.
 #pragma once
 
-#include "console/run.h"
+#include "run/program.h"
 
 namespace kavinta {
 
-extern const Edition kFrequencyEdition;
+extern const Program kFrequencyProgram;
 
 }  // namespace kavinta

@@ -1,5 +1,7 @@
 // kavinta20a: builds the word-frequency list of a text.
-#include "console/program.h"
 #include "freq/kavinta20a.h"
+#include "run/program_shell.h"
 
-int main() { return kavinta::RunOnTerminal(kavinta::kFrequencyEdition); }
+int main(int argc, char** argv) {
+  return kavinta::ProgramMain(kavinta::kFrequencyProgram, argc, argv);
+}

@@ -3,14 +3,13 @@
 #include <array>
 #include <string_view>
 
-#include "console/input_lines.h"
 #include "words/fold.h"
 #include "words/sort_key.h"
 
 namespace kavinta {
 namespace {
 
-// The allowed characters of the frequency edition, as the edition lists them
+// The allowed characters of the frequency program
 // (Windows-1254 bytes): signs, digits and small letters, the separators, the
 // Turkish and transcription small letters, then the letters folded by table
 // and the capitals lowered by the ASCII rule.
@@ -42,7 +41,7 @@ static_assert(CountAllowed() == 88);
 static_assert(!kAllowed[0]);
 
 // The filter comes before the folding: a byte is dropped by what it is as
-// read, and only an allowed byte is folded. The fold of this edition (every
+// read, and only an allowed byte is folded. The fold of this program (every
 // capital lowered, tab to space) is the shared table of words/.
 std::array<uint8_t, 256> MakeWordClass() {
   std::array<uint8_t, 256> t{};
@@ -56,17 +55,12 @@ std::array<uint8_t, 256> MakeWordClass() {
 // initialized, so it is ready before this runs).
 const std::array<uint8_t, 256> kWordClass20a = MakeWordClass();
 
-void FrequencyWordSink::Store() {
+void FrequencyLineSink::Store() {
   uint8_t key[ByteString::kMax];
   int n = Encode(word_, len_, key, kCodes20a);
   len_ = 0;
-  // A word that finds the list full is dropped; the final screen says so.
-  if (!state_.B.Append(key, n)) state_.capacity_reached = true;
-}
-
-bool ReadFrequencyWords(RunState& state, InputFile* input) {
-  FrequencyWordSink sink(state);
-  return ReadInputLines(state, input, sink);
+  // A word that finds the list full is dropped; the list notes it.
+  records_.Append(key, n);
 }
 
 }  // namespace kavinta

@@ -1,45 +1,46 @@
-// The word reader of the frequency edition (kavinta20a): every token of every
+// The line sink of the frequency program (kavinta20a): every token of every
 // line is a word. Each byte read goes through one table lookup that both
 // filters and folds it:
 //   - a byte outside the allowed set (periods, commas, apostrophes, brackets,
-//     control bytes, letters with marks the edition does not know) is
+//     control bytes, letters with marks the program does not know) is
 //     dropped and neither ends a word nor enters it: "ev'de" gives "evde";
 //   - a tab or a space ends the word being built;
 //   - every other allowed byte is folded to its small letter (every capital,
 //     D and N included; I to ı, İ to i, circumflex vowels to plain vowels)
 //     and appended to the word, which is cut at 255 bytes.
-// A finished word is encoded with the edition's code table and stored alone,
+// A finished word is encoded with the program's code table and stored alone,
 // cut at 120 bytes, as the next record.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "console/file_system.h"
-#include "console/run_state.h"
+#include "run/program.h"
 #include "words/byte_string.h"
+#include "words/record_list.h"
 
 namespace kavinta {
 
-/// The lookup of the frequency edition: 0 for a byte that is dropped, a space
+/// The lookup of the frequency program: 0 for a byte that is dropped, a space
 /// for a separator (tab or space), otherwise the folded byte.
 extern const std::array<uint8_t, 256> kWordClass20a;
 
-/// The per-character pipeline of the frequency edition, as the Sink of
-/// ReadInputLines. Holds one word buffer; stores without allocating.
-class FrequencyWordSink {
+/// Holds one word buffer; stores without allocating.
+class FrequencyLineSink : public LineSink {
  public:
-  explicit FrequencyWordSink(RunState& state) : state_(state) {}
+  explicit FrequencyLineSink(RecordList& records) : records_(records) {}
 
-  void Byte(uint8_t q) {
-    uint8_t c = kWordClass20a[q];
-    if (c > ' ') {
-      if (len_ < ByteString::kMax) word_[len_++] = c;
-    } else if (c == ' ' && len_ > 0) {
-      Store();
+  void Take(const uint8_t* bytes, size_t n) override {
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t c = kWordClass20a[bytes[k]];
+      if (c > ' ') {
+        if (len_ < ByteString::kMax) word_[len_++] = c;
+      } else if (c == ' ' && len_ > 0) {
+        Store();
+      }
     }
   }
-  void LineEnd() {
+  void LineEnd() override {
     if (len_ > 0) Store();
   }
 
@@ -47,13 +48,9 @@ class FrequencyWordSink {
   /// Encodes the word, appends it as a record and empties the word.
   void Store();
 
-  RunState& state_;
+  RecordList& records_;
   int len_ = 0;
   uint8_t word_[ByteString::kMax];
 };
-
-/// The edition's reading loop: the input's lines through the pipeline above.
-/// False when the input could not be read to its end.
-bool ReadFrequencyWords(RunState& state, InputFile* input);
 
 }  // namespace kavinta

@@ -1,6 +1,5 @@
-// The frequency list writer of kavinta20a (DUZENLEME of the frequency
-// edition). File format of `DOSAD` + "Dizin.txt", Windows-1254, every line
-// ending in CR LF:
+// The frequency list writer of kavinta20a. File format of <base>Dizin.txt,
+// Windows-1254, every line ending in CR LF:
 //
 //   <word> TAB <count>        one line per distinct word, in record order
 //   (empty line)
@@ -9,17 +8,20 @@
 //
 // The sorted records are walked once; each is compared with the one before
 // it, so every run of equal records becomes one line, and the run's word is
-// decoded back from its record for that line. The file appears under its name only when it was
-// written completely; until then an earlier list of that name stays as it was.
+// decoded back from its record for that line.
 #pragma once
 
-#include "console/run_state.h"
+#include <span>
+
+#include "run/program.h"
+#include "run/text_output.h"
+#include "words/record_list.h"
 
 namespace kavinta {
 
-/// Writes the frequency list of the sorted records 1..N (N >= 1) with the
-/// screen steps of the write phase, ending in "İşlem bitti." or, when the
-/// file could not be written, the failure in red.
-void WriteFrequencyList(RunState& state);
+/// Writes the frequency list of the sorted records (at least one) into
+/// files[0].
+WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions& options,
+                               std::span<TextOutput* const> files, PhaseProgress& progress);
 
 }  // namespace kavinta

@@ -30,7 +30,7 @@ size_t FullEncodedLength(const std::string& s, const CodeTable& t) {
   size_t n = 0;
   for (char c : StripPeriods(s)) {
     bool in_table = false;
-    for (int r = 0; r < t.rows; ++r) in_table |= static_cast<uint8_t>(c) == t.ek1[r];
+    for (int r = 0; r < t.rows; ++r) in_table |= static_cast<uint8_t>(c) == t.characters[r];
     n += in_table ? static_cast<size_t>(t.code_len) : 1;
   }
   return n;

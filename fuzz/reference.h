@@ -13,7 +13,7 @@
 
 namespace kavinta::reference {
 
-inline std::string Code(const CodeTable& t, int row) { return std::string(t.ek2[row], t.code_len); }
+inline std::string Code(const CodeTable& t, int row) { return std::string(t.codes[row], t.code_len); }
 
 inline std::string StripPeriods(std::string s) {
   while (!s.empty() && s.back() == '.') s.pop_back();
@@ -26,7 +26,7 @@ inline std::string StripPeriods(std::string s) {
 inline std::string Encode(std::string s, const CodeTable& t) {
   s = StripPeriods(std::move(s));
   for (int r = 0; r < t.rows; ++r) {
-    for (size_t f; (f = s.find(static_cast<char>(t.ek1[r]))) != std::string::npos;) {
+    for (size_t f; (f = s.find(static_cast<char>(t.characters[r]))) != std::string::npos;) {
       s = s.substr(0, f) + Code(t, r) + s.substr(f + 1);
       if (s.size() > 255) s.resize(255);
     }
@@ -40,7 +40,7 @@ inline std::string Decode(std::string s, const CodeTable& t) {
   for (int r = 0; r < t.rows; ++r) {
     const std::string code = Code(t, r);
     for (size_t f; (f = s.find(code)) != std::string::npos;) {
-      s.replace(f, code.size(), 1, static_cast<char>(t.ek1[r]));
+      s.replace(f, code.size(), 1, static_cast<char>(t.characters[r]));
     }
   }
   return s;

@@ -1,10 +1,10 @@
-// The index edition (kavinta23): its title, its reader and its writer.
+// kavinta23, the index program: its title, its line sink and its writer.
 #pragma once
 
-#include "console/run.h"
+#include "run/program.h"
 
 namespace kavinta {
 
-extern const Edition kIndexEdition;
+extern const Program kIndexProgram;
 
 }  // namespace kavinta

@@ -1,5 +1,5 @@
-// kavinta23: builds a word index of a transcription.
-#include "console/program.h"
+// kavinta23: builds the word index of a transcription.
 #include "index/kavinta23.h"
+#include "run/program_shell.h"
 
-int main() { return kavinta::RunOnTerminal(kavinta::kIndexEdition); }
+int main(int argc, char** argv) { return kavinta::ProgramMain(kavinta::kIndexProgram, argc, argv); }

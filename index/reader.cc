@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/input_lines.h"
 #include "words/fold.h"
 #include "words/record_list.h"
 #include "words/sort_key.h"
@@ -45,14 +44,16 @@ const ByteClasses kClasses = MakeByteClasses();
 
 }  // namespace
 
-void IndexLineSink::Byte(uint8_t q) {
-  uint8_t c = kClasses.of[q];
-  if (c > kSeparator) {
-    // A byte appended to a full token is lost.
-    if (token_len_ < ByteString::kMax) token_[token_len_++] = c;
-  } else if (c == kSeparator) {
-    // Separators at the line start and all but the first of a run give nothing.
-    if (token_len_ > 0) TokenEnd();
+void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const uint8_t c = kClasses.of[bytes[k]];
+    if (c > kSeparator) {
+      // A byte appended to a full token is lost.
+      if (token_len_ < ByteString::kMax) token_[token_len_++] = c;
+    } else if (c == kSeparator) {
+      // Separators at the line start and all but the first of a run give nothing.
+      if (token_len_ > 0) TokenEnd();
+    }
   }
 }
 
@@ -80,12 +81,8 @@ void IndexLineSink::StoreWord() {
   int n = std::min(w + 1 + location_len_, RecordList::kMaxRecord);
   record_[w] = ' ';
   if (n > w + 1) std::memcpy(record_ + w + 1, location_, static_cast<size_t>(n - w - 1));
-  if (!state_.B.Append(record_, n)) state_.capacity_reached = true;
-}
-
-bool ReadIndexInput(RunState& state, InputFile* input) {
-  IndexLineSink sink(state);
-  return ReadInputLines(state, input, sink);
+  // A record the full list refuses is noted by the list.
+  records_.Append(record_, n);
 }
 
 }  // namespace kavinta

@@ -1,6 +1,6 @@
-// The reader of the index edition (AYRISTIRMA's reading loop): every input
-// line starts with its location, and every later token of the line is a word
-// that stands there. Each word becomes one record of B:
+// The line sink of the index program: every input line starts with its
+// location, and every later token of the line is a word that stands there.
+// Each word becomes one record:
 //
 //   record = encoded word, one space, encoded location   (first 120 bytes)
 //
@@ -15,38 +15,33 @@
 
 #include <cstdint>
 
-#include "console/file_system.h"
-#include "console/run_state.h"
+#include "run/program.h"
 #include "words/byte_string.h"
+#include "words/record_list.h"
 
 namespace kavinta {
 
-/// The per-character pipeline, as the Sink of ReadInputLines. Keeps one
-/// token, one location and one record buffer; allocates nothing.
-class IndexLineSink {
+/// Keeps one token, one location and one record buffer; allocates nothing.
+class IndexLineSink : public LineSink {
  public:
-  explicit IndexLineSink(RunState& state) : state_(state) {}
+  explicit IndexLineSink(RecordList& records) : records_(records) {}
 
-  void Byte(uint8_t q);
-  void LineEnd();
+  void Take(const uint8_t* bytes, size_t n) override;
+  void LineEnd() override;
 
  private:
-  /// A separator ended the token in token_.
+  /// A separator ended the token being built.
   void TokenEnd();
-  /// Encodes token_ and stores it as a word of the current location.
+  /// Encodes the token and stores it as a word of the line's location.
   void StoreWord();
 
-  RunState& state_;
-  int token_len_ = 0;     // ARACI
-  int location_len_ = 0;  // C: the line's encoded location, 0 until it has one
+  RecordList& records_;
+  int token_len_ = 0;
+  int location_len_ = 0;  // the line's encoded location; 0 until it has one
   uint8_t token_[ByteString::kMax];
   uint8_t location_[ByteString::kMax];
   // The encoded word, the space and the location: at most 255 + 1 + 255.
   uint8_t record_[2 * ByteString::kMax + 1];
 };
-
-/// The index edition's reading loop over an opened input (null: nothing to
-/// read). Returns false on a read error.
-bool ReadIndexInput(RunState& state, InputFile* input);
 
 }  // namespace kavinta

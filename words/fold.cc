@@ -13,7 +13,7 @@ struct Fold {
   uint8_t to;
 };
 
-// The capitals that both editions fold by table rather than by the ASCII rule
+// The capitals that both programs fold by table rather than by the ASCII rule
 // (the Turkish I and İ, and the capitals with marks).
 constexpr Fold kCapitalTable[] = {
     {0xC2, 'a'},   // Â
@@ -30,16 +30,16 @@ constexpr Fold kCapitalTable[] = {
     {0xDC, 0xFC},  // Ü -> ü
 };
 
-// The small circumflex vowels; the index edition's reader folds them before
-// anything else, the frequency edition's with its capitals.
+// The small circumflex vowels; the index program folds them before
+// anything else, the frequency program with its capitals.
 constexpr Fold kCircumflexSmall[] = {
     {0xE2, 'a'},  // â
     {0xEE, 'i'},  // î
     {0xFB, 'u'},  // û
 };
 
-// Capitals lowered by adding 0x20. The index edition keeps D and N as letters
-// of their own; the frequency edition lowers them too. I is never here: it
+// Capitals lowered by adding 0x20. The index program keeps D and N as letters
+// of their own; the frequency program lowers them too. I is never here: it
 // folds to the dotless ı by table.
 constexpr std::string_view kAsciiLowered23 = "ABCEFGHJKLMOPQRSTUVWXYZ";
 constexpr std::string_view kAsciiLowered20a = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
@@ -59,26 +59,28 @@ constexpr void LowerAscii(Table& t, std::string_view capitals) {
   for (char c : capitals) t[static_cast<uint8_t>(c)] = static_cast<uint8_t>(c + 0x20);
 }
 
-constexpr Table MakePreFold23() {
+// The index program folds in two steps: first the tab and the small
+// circumflex vowels, then the capitals; composed into one table below.
+constexpr Table MakeSmallFold23() {
   Table t = Identity();
   t['\t'] = ' ';
   Apply(t, kCircumflexSmall);
   return t;
 }
 
-constexpr Table MakeAyar4() {
+constexpr Table MakeCapitalFold23() {
   Table t = Identity();
   LowerAscii(t, kAsciiLowered23);
   Apply(t, kCapitalTable);
   return t;
 }
 
-constexpr Table kPreFold23Table = MakePreFold23();
-constexpr Table kAyar4Table = MakeAyar4();
+constexpr Table kSmallFold23 = MakeSmallFold23();
+constexpr Table kCapitalFold23 = MakeCapitalFold23();
 
 constexpr Table MakeFold23() {
   Table t{};
-  for (int c = 0; c < 256; ++c) t[c] = kAyar4Table[kPreFold23Table[c]];
+  for (int c = 0; c < 256; ++c) t[c] = kCapitalFold23[kSmallFold23[c]];
   return t;
 }
 
@@ -123,9 +125,5 @@ constinit const uint8_t kFold20a[256] = {KAVINTA_K256(kFold20aTable)};
 #undef KAVINTA_K64
 #undef KAVINTA_K16
 #undef KAVINTA_K4
-
-uint8_t PreFold23(uint8_t c) { return kPreFold23Table[c]; }
-
-void AYAR4(uint8_t& c) { c = kAyar4Table[c]; }
 
 }  // namespace kavinta

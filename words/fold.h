@@ -1,5 +1,5 @@
 // Letter folding: the byte-to-byte mappings that bring every input character
-// to the letter under which a word is filed. Both editions' mappings are
+// to the letter under which a word is filed. Both programs' mappings are
 // plain 256-entry tables (no result of a table is itself folded again), so
 // folding is one lookup per byte and folding twice changes nothing.
 #pragma once
@@ -8,20 +8,15 @@
 
 namespace kavinta {
 
-/// Index edition (2.3): the reader's pre-fold (tab to space, â î û to a i u)
-/// followed by AYAR4, composed into one table. Capital D and N stay.
+/// The index program (kavinta23): a tab to a space, â î û to a i u, the
+/// capitals lowered by the ASCII rule except D and N, which stay letters of
+/// their own, and the Turkish capitals by table (I to ı, İ to i, Â to a,
+/// Ç to ç, ...). Every other byte stays.
 extern const uint8_t kFold23[256];
 
-/// The index edition's pre-fold alone: tab, â, î, û.
-uint8_t PreFold23(uint8_t c);
-
-/// AYAR4 of the index edition, in place: the capitals of R lowered by the
-/// ASCII rule, the capitals of G folded by the Turkish table (I to ı, İ to i,
-/// Â to a, ...). Every other byte stays.
-void AYAR4(uint8_t& c);
-
-/// Frequency edition (2.0a): every capital lowered (D and N included, I to ı,
-/// İ to i), the circumflex vowels to plain vowels, a tab to a space.
+/// The frequency program (kavinta20a): every capital lowered (D and N
+/// included, I to ı, İ to i), the circumflex vowels to plain vowels, a tab to
+/// a space.
 extern const uint8_t kFold20a[256];
 
 }  // namespace kavinta

@@ -24,15 +24,18 @@ void StoreBigEndian(uint64_t v, uint8_t* p) {
 
 RecordList::RecordList(int32_t capacity) : capacity_(capacity) {}
 
-int32_t RecordList::size() const { return static_cast<int32_t>(handles_.size()); }
-
-int32_t RecordList::capacity() const { return capacity_; }
-
 bool RecordList::Append(const uint8_t* p, int n) {
-  if (full()) return false;
+  if (out_of_memory_) return false;
+  if (full()) {
+    refused_ = true;
+    return false;
+  }
   // The whole capacity is reserved at once so that the handles never move;
   // pages not yet written cost no memory.
-  if (handles_.capacity() == 0) handles_.reserve(static_cast<size_t>(capacity_));
+  if (!handles_ && !handles_.Reserve(static_cast<size_t>(capacity_) * sizeof(Handle))) {
+    out_of_memory_ = true;
+    return false;
+  }
   n = std::clamp(n, 0, kMaxRecord);
 
   uint8_t head[32] = {};
@@ -40,10 +43,12 @@ bool RecordList::Append(const uint8_t* p, int n) {
   uint64_t rest = LoadBigEndian(head + kHead) & ~uint64_t{0xFFFFFFFFFF};  // bytes 25-27
   rest |= uint64_t{static_cast<uint32_t>(n)} << 32;
   if (n > kInline) {
-    if (!arena_) {
-      // Every record could have a tail; 8 more bytes for the comparison's
-      // reads past the last one.
-      arena_ = LargeBlock(static_cast<size_t>(capacity_) * (kMaxRecord - kInline) + 8);
+    // Every record could have a tail; 8 more bytes for the comparison's
+    // reads past the last one.
+    if (!arena_ &&
+        !arena_.Reserve(static_cast<size_t>(capacity_) * (kMaxRecord - kInline) + 8)) {
+      out_of_memory_ = true;
+      return false;
     }
     uint32_t tail_len = static_cast<uint32_t>(n - kInline);
     uint8_t* tail = arena_.get() + arena_end_;
@@ -54,13 +59,13 @@ bool RecordList::Append(const uint8_t* p, int n) {
     rest |= arena_end_;
     arena_end_ += tail_len;
   }
-  Handle h{LoadBigEndian(head), LoadBigEndian(head + 8), LoadBigEndian(head + 16), rest};
-  handles_.push_back(h);
+  *handle(++size_) =
+      Handle{LoadBigEndian(head), LoadBigEndian(head + 8), LoadBigEndian(head + 16), rest};
   return true;
 }
 
 int RecordList::Get(int32_t i, uint8_t* out) const {
-  const Handle& h = handles_[static_cast<size_t>(i - 1)];
+  const Handle& h = *handle(i);
   uint8_t head[32];
   StoreBigEndian(h.head_hi, head);
   StoreBigEndian(h.head_mid, head + 8);
@@ -122,7 +127,7 @@ bool RecordList::TailLess(const Handle& a, const Handle& b) const {
 // answers, the tails are read once, and the prefix is put back afterwards.
 
 bool RecordList::SharePrefix(int32_t first, int32_t last) const {
-  const Handle* base = handles_.data();
+  const Handle* base = handle(1);
   const Handle& m = base[(first + last) / 2 - 1];
   auto same = [&m](const Handle& h) {
     return h.head_hi == m.head_hi && h.head_mid == m.head_mid && h.head_lo == m.head_lo &&
@@ -138,7 +143,7 @@ bool RecordList::SharePrefix(int32_t first, int32_t last) const {
 
 void RecordList::DropPrefix(int32_t first, int32_t last) {
   for (int32_t k = first; k <= last; ++k) {
-    Handle& h = handles_[static_cast<size_t>(k - 1)];
+    Handle& h = *handle(k);
     uint32_t len = Length(h) - kInline;
     uint32_t offset = static_cast<uint32_t>(h.rest);
     uint8_t head[32] = {};
@@ -155,7 +160,7 @@ void RecordList::DropPrefix(int32_t first, int32_t last) {
 
 void RecordList::RestorePrefix(int32_t first, int32_t last, const Prefix& prefix) {
   for (int32_t k = first; k <= last; ++k) {
-    Handle& h = handles_[static_cast<size_t>(k - 1)];
+    Handle& h = *handle(k);
     uint32_t len = Length(h) + kInline;
     uint32_t offset = static_cast<uint32_t>(h.rest) - kInline;
     h.head_hi = prefix.head_hi;
@@ -179,7 +184,7 @@ void RecordList::RestorePrefix(int32_t first, int32_t last, const Prefix& prefix
 // is exactly where it would have stood itself.
 void RecordList::Partition(int32_t left, int32_t right, int32_t& i_out, int32_t& j_out) {
   constexpr int kBlock = 64;
-  Handle* base = handles_.data();
+  Handle* base = handle(1);
   auto at = [base](int32_t k) -> Handle& { return base[k - 1]; };
   const Handle x = at((left + right) / 2);
   int32_t i = left;
@@ -283,7 +288,7 @@ void RecordList::Sort(int32_t lo, int32_t hi, SortProgress* progress) {
   std::vector<Prefix> prefixes;
   pending.reserve(64);
   constexpr int32_t kShareMin = 16;  // smaller ranges are not worth the check
-  Handle* base = handles_.data();    // position k lives at base[k - 1]
+  Handle* base = handle(1);          // position k lives at base[k - 1]
 
   int32_t left = lo;
   int32_t right = hi;
@@ -326,6 +331,8 @@ void RecordList::Sort(int32_t lo, int32_t hi, SortProgress* progress) {
   }
 }
 
-size_t RecordList::MemoryBytes() const { return handles_.size() * sizeof(Handle) + arena_end_; }
+size_t RecordList::MemoryBytes() const {
+  return static_cast<size_t>(size_) * sizeof(Handle) + arena_end_;
+}
 
 }  // namespace kavinta

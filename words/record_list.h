@@ -8,9 +8,11 @@
 // go to one arena. Encoded words are long (every Turkish letter is a 5-byte
 // code), and 27 inline bytes settle nearly every comparison of index records
 // without reading the arena; a full list's handles take 160 MB. Handles and
-// arena are reserved for the whole capacity but only the written part takes
-// memory, so memory grows with the input, not with the capacity, and the sort
-// moves handles, never record bytes. Comparing two handles gives exactly the
+// arena are reserved as address space for the whole capacity when the first
+// record arrives, but only the written part takes memory, so memory grows
+// with the input, not with the capacity, and the sort moves handles, never
+// record bytes. When the system refuses the reservation, the list takes no
+// record and says it is out of memory. Comparing two handles gives exactly the
 // unsigned byte order of the records (a proper prefix first), so every
 // partition step of the sort lands where it would on the full records. While
 // the sort works on a range whose records all share their first 27 bytes,
@@ -25,7 +27,7 @@
 #include <vector>
 
 #include "words/byte_string.h"
-#include "words/large_memory.h"
+#include "os/large_memory.h"
 
 namespace kavinta {
 
@@ -39,24 +41,28 @@ class SortProgress {
 
 class RecordList {
  public:
-  static constexpr int32_t kCapacity = 5'000'000;  ///< S
+  static constexpr int32_t kCapacity = 5'000'000;
   static constexpr int kMaxRecord = 120;
 
-  /// `capacity` is S; tests may pass a smaller one.
+  /// Tests may pass a smaller capacity.
   explicit RecordList(int32_t capacity = kCapacity);
 
-  int32_t size() const;      ///< N
-  int32_t capacity() const;  ///< S
-  bool full() const { return size() >= capacity(); }
+  int32_t size() const { return size_; }
+  int32_t capacity() const { return capacity_; }
+  bool full() const { return size_ >= capacity_; }
+  /// A record was refused because the list was full.
+  bool refused() const { return refused_; }
+  /// The memory for the records could not be reserved: no record is taken.
+  bool out_of_memory() const { return out_of_memory_; }
 
-  /// Stores the first 120 bytes of p[0..n) as record N+1. Returns false, and
-  /// stores nothing, when the list is full.
+  /// Stores the first 120 bytes of p[0..n) as the next record. Returns false,
+  /// and stores nothing, when the list is full or out of memory.
   bool Append(const uint8_t* p, int n);
   bool Append(std::string_view s) {
     return Append(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
   }
 
-  /// Copies record i (1-based, 1..N) into out, which has room for 120 bytes;
+  /// Copies record i (1-based, 1..size()) into out, which has room for 120 bytes;
   /// returns its length.
   int Get(int32_t i, uint8_t* out) const;
   /// Record i into a byte string (for the writers, which decode in place).
@@ -64,7 +70,7 @@ class RecordList {
   /// Record i as a std::string (tests and tools).
   std::string ToString(int32_t i) const;
 
-  /// SORT: sorts positions lo..hi (1-based, inclusive) into ascending byte
+  /// Sorts positions lo..hi (1-based, inclusive) into ascending byte
   /// order with Hoare partitioning around a copy of the middle record, both
   /// scans strict, exchanging also when I = J. Each partition step calls
   /// progress->Cell(I) after its left part is sorted and before its right
@@ -111,12 +117,20 @@ class RecordList {
   bool Less(const Handle& a, const Handle& b) const;
   bool TailLess(const Handle& a, const Handle& b) const;
 
+  Handle* handle(int32_t i) { return reinterpret_cast<Handle*>(handles_.get()) + (i - 1); }
+  const Handle* handle(int32_t i) const {
+    return reinterpret_cast<const Handle*>(handles_.get()) + (i - 1);
+  }
+
   // Both are reserved for the whole capacity on first use; pages not yet
   // written cost no memory.
-  std::vector<Handle, LargeAllocator<Handle>> handles_;
+  LargeBlock handles_;
   LargeBlock arena_;        // bytes past the 27th of each record
   uint32_t arena_end_ = 0;  // next free arena offset
+  int32_t size_ = 0;
   int32_t capacity_;
+  bool refused_ = false;
+  bool out_of_memory_ = false;
 };
 
 }  // namespace kavinta

@@ -44,9 +44,9 @@ constexpr TableIndex MakeIndex(const CodeTable& t) {
   for (int r = 0; r < t.rows; ++r) {
     uint64_t code = uint64_t(t.code_len) << kLengthShift;
     for (int k = 0; k < t.code_len; ++k)
-      code |= uint64_t{static_cast<uint8_t>(t.ek2[r][k])} << (8 * k);
-    x.replacement[t.ek1[r]] = code;
-    uint8_t first = static_cast<uint8_t>(t.ek2[r][0]);
+      code |= uint64_t{static_cast<uint8_t>(t.codes[r][k])} << (8 * k);
+    x.replacement[t.characters[r]] = code;
+    uint8_t first = static_cast<uint8_t>(t.codes[r][0]);
     x.rows_of_first[first] = static_cast<uint16_t>(x.rows_of_first[first] | (1u << r));
   }
   return x;
@@ -60,14 +60,14 @@ constexpr TableIndex kIndex20a = MakeIndex(kCodes20a);
 constexpr bool WellFormed(const CodeTable& t) {
   for (int r = 0; r < t.rows; ++r) {
     int len = 0;
-    while (t.ek2[r][len] != 0) ++len;
+    while (t.codes[r][len] != 0) ++len;
     if (len != t.code_len) return false;  // every code has the table's length
     for (int k = 0; k < t.code_len; ++k) {
-      uint8_t b = static_cast<uint8_t>(t.ek2[r][k]);
+      uint8_t b = static_cast<uint8_t>(t.codes[r][k]);
       for (int s = 0; s < t.rows; ++s) {
-        if (b == t.ek1[s]) return false;  // encoding never creates a character
+        if (b == t.characters[s]) return false;  // encoding never creates a character
         // No code begins with a byte that continues a code: codes never overlap.
-        if (k > 0 && b == static_cast<uint8_t>(t.ek2[s][0])) return false;
+        if (k > 0 && b == static_cast<uint8_t>(t.codes[s][0])) return false;
       }
     }
   }
@@ -141,8 +141,8 @@ int Decode(uint8_t* p, int n, const CodeTable& t) {
     unsigned rows = rows_of_first[c];
     if (rows != 0 && i + code_len <= n) {
       for (int r = 0; rows != 0; ++r, rows >>= 1) {
-        if ((rows & 1) != 0 && std::memcmp(p + i, t.ek2[r], static_cast<size_t>(code_len)) == 0) {
-          c = t.ek1[r];
+        if ((rows & 1) != 0 && std::memcmp(p + i, t.codes[r], static_cast<size_t>(code_len)) == 0) {
+          c = t.characters[r];
           i += code_len - 1;
           break;
         }
@@ -152,23 +152,6 @@ int Decode(uint8_t* p, int n, const CodeTable& t) {
     ++i;
   }
   return o;
-}
-
-void AYAR1(ByteString& s, const CodeTable& t) {
-  uint8_t buf[ByteString::kMax];
-  int n = Encode(s.data(), s.size(), buf, t);
-  s.assign(buf, n);
-}
-
-void AYAR2(ByteString& s, const CodeTable& t) { s.set_size(Decode(s.data(), s.size(), t)); }
-
-void AYAR3(ByteString& s) {
-  int skip = 0;
-  while (skip < s.size() - 1 && s[skip] == '0') ++skip;
-  if (skip > 0) {
-    std::memmove(s.data(), s.data() + skip, static_cast<size_t>(s.size() - skip));
-    s.set_size(s.size() - skip);
-  }
 }
 
 }  // namespace kavinta

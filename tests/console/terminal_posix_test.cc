@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/interrupt.h"
+#include "os/interrupt.h"
 
 namespace kavinta {
 namespace {

@@ -4,7 +4,7 @@
 // process (a death test) with the keys coming from a pipe; the file system
 // sends SIGTERM itself at a chosen moment and aborts the child if the run
 // reads or renames on after it.
-#include "console/interrupt.h"
+#include "os/interrupt.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

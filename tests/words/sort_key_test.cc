@@ -159,7 +159,7 @@ void ExpectRoundTrip(const std::string& alphabet, const CodeTable& t, uint32_t s
     for (int n = length(rng); n > 0; --n) w.push_back(alphabet[pick(rng)]);
     int expanded = 0;
     for (char c : w)
-      expanded += std::memchr(t.ek1, static_cast<uint8_t>(c), t.rows) ? t.code_len : 1;
+      expanded += std::memchr(t.characters, static_cast<uint8_t>(c), t.rows) ? t.code_len : 1;
     if (expanded > ByteString::kMax || w.back() == '.' || w.find("zzz") != std::string::npos) {
       continue;
     }
@@ -167,7 +167,7 @@ void ExpectRoundTrip(const std::string& alphabet, const CodeTable& t, uint32_t s
     ASSERT_EQ(static_cast<int>(enc.size()), expanded) << w;
     for (char c : enc) {
       ASSERT_LT(static_cast<uint8_t>(c), 0x80) << "encoded " << w;
-      ASSERT_EQ(std::memchr(t.ek1, static_cast<uint8_t>(c), t.rows), nullptr) << "encoded " << w;
+      ASSERT_EQ(std::memchr(t.characters, static_cast<uint8_t>(c), t.rows), nullptr) << "encoded " << w;
     }
     ASSERT_EQ(Decoded(enc, t), w);
     ++checked;

@@ -1,4 +1,4 @@
-#include "console/file_system.h"
+#include "os/file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,20 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "console/cp857.h"
-#include "console/interrupt.h"
+#include "os/interrupt.h"
 
 namespace kavinta {
 namespace {
-
-std::string FsName(const std::string& name) { return Cp857NameToUtf8(name); }
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 /// Why a file operation failed, in Turkish (UTF-8), for the screen.
 std::string Reason(int err) {
@@ -45,7 +35,7 @@ std::string Reason(int err) {
     case EISDIR:
       return "aynı adda bir klasör var";
     default:
-      return std::strerror(err);
+      return "sistem hatası " + std::to_string(err);
   }
 }
 
@@ -62,6 +52,7 @@ class PosixInputFile : public InputFile {
     }
   }
   int64_t Size() override { return size_; }
+  bool Rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
 
  private:
   int fd_;
@@ -151,16 +142,26 @@ class PosixOutputFile : public OutputFile {
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, OpenStatus* status) {
-  std::string path = FsName(name);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    const int open_error = errno;  // the folder's stat below may change errno
     // A missing file in an existing folder is "not found"; a missing folder,
     // no access or a name the file system rejects is another failure.
-    struct stat dir;
-    bool folder_exists = stat(DirectoryOf(path).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
-    *status =
-        (errno == ENOENT && folder_exists) ? OpenStatus::kNotFound : OpenStatus::kOtherFailure;
+    *status = open_error == ENOENT && IsFolder(FolderOf(name)) ? OpenStatus::kNotFound
+                                                               : OpenStatus::kOtherFailure;
     return nullptr;
   }
   struct stat st;
@@ -176,26 +177,29 @@ std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, Ope
 
 std::unique_ptr<OutputFile> RealFileSystem::Create(const std::string& name, std::string* error) {
   static int counter = 0;
-  std::string final_name = FsName(name);
-  std::string temp = DirectoryOf(final_name) + "/.kavinta-" + std::to_string(getpid()) + "-" +
+  std::string temp = FolderOf(name) + "/.kavinta-" + std::to_string(getpid()) + "-" +
                      std::to_string(++counter) + ".tmp";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     *error = Reason(errno);
     return nullptr;
   }
-  return std::make_unique<PosixOutputFile>(fd, std::move(temp), std::move(final_name));
+  return std::make_unique<PosixOutputFile>(fd, std::move(temp), name);
 }
 
 bool RealFileSystem::Remove(const std::string& name) {
-  std::string path = FsName(name);
-  return unlink(path.c_str()) == 0 || errno == ENOENT;
+  return unlink(name.c_str()) == 0 || errno == ENOENT;
 }
 
 bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  if (stat(FsName(a).c_str(), &sa) != 0 || stat(FsName(b).c_str(), &sb) != 0) return false;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool RealFileSystem::IsFolder(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace kavinta

@@ -1,8 +1,9 @@
 // The file system as the programs see it: open an input for reading, create
-// an output file, remove a file, tell whether two names are the same file.
-// Names are the console's CP857 bytes; the real file system converts them to
-// UTF-8 so that a name typed with Turkish letters finds a file named with
-// them. Tests put a fault-injecting file system in its place.
+// an output file that appears under its name only when it is complete,
+// remove a file, and tell whether two names lead to the same file or a name
+// is a folder. Names are UTF-8; each platform's implementation converts them
+// to what its system calls take. Tests put an in-memory file system, or one
+// that injects faults, in its place.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +20,10 @@ class InputFile {
   virtual ~InputFile() = default;
   /// Reads up to n bytes; returns the count, 0 at the end, -1 on a read error.
   virtual long Read(uint8_t* buf, size_t n) = 0;
-  /// The size in bytes, or -1 when it cannot be told.
+  /// The size in bytes, or -1 when it cannot be told (a pipe).
   virtual int64_t Size() = 0;
+  /// Goes back to the first byte; false when the input cannot (a pipe).
+  virtual bool Rewind() = 0;
 };
 
 /// An output file that appears under its name only when it is complete:
@@ -29,15 +32,14 @@ class InputFile {
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
-  /// Buffered; a failure is remembered and reported by Commit.
+  /// A failure is remembered and reported by Close and Commit.
   virtual void Write(const void* p, size_t n) = 0;
-  void Write(const std::string& s) { Write(s.data(), s.size()); }
   /// Flushes and closes the temporary file; false when any write failed.
   virtual bool Close() = 0;
   /// Closes if needed, then renames the temporary file over the final name;
   /// false (and the final name untouched) when any step failed.
   virtual bool Commit() = 0;
-  /// Why the file failed, in words for the screen's message (may be empty).
+  /// Why the file failed, in Turkish (UTF-8) for the user (may be empty).
   virtual std::string error() const = 0;
 };
 
@@ -46,12 +48,14 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) = 0;
   /// Starts an output file; null when even its temporary file cannot be
-  /// created (then *error says why).
+  /// created (then *error says why, in Turkish).
   virtual std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) = 0;
   /// Removes a file; true when it is gone (also when it never existed).
   virtual bool Remove(const std::string& name) = 0;
   /// True when both names lead to the same existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  /// True when the name is an existing folder.
+  virtual bool IsFolder(const std::string& name) = 0;
 };
 
 /// The machine's file system, relative to the current folder.
@@ -61,6 +65,14 @@ class RealFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) override;
   bool Remove(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  bool IsFolder(const std::string& name) override;
 };
+
+/// The folder part of a path ("." when it has none), as the platform reads
+/// paths (on Windows "\" and a drive letter too).
+std::string FolderOf(const std::string& path);
+
+/// The file name part of a path (after the last separator).
+std::string FileNameOf(const std::string& path);
 
 }  // namespace kavinta

@@ -1,4 +1,4 @@
-#include "console/interrupt.h"
+#include "os/interrupt.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,9 +1,6 @@
-#include "words/large_memory.h"
-
 #include <sys/mman.h>
 
-#include <cstdint>
-#include <new>
+#include "os/large_memory.h"
 
 namespace kavinta {
 
@@ -14,6 +11,8 @@ void* ReserveLarge(size_t bytes) {
   if (p == MAP_FAILED) return nullptr;
 #ifdef MADV_HUGEPAGE
   // Advice only: where huge pages are not granted, ordinary pages serve.
+  // Filling a large block one 4 KiB page at a time costs a page fault per
+  // page; with 2 MiB pages it is a few dozen faults.
   madvise(p, bytes, MADV_HUGEPAGE);
 #endif
   return p;

@@ -1,4 +1,4 @@
-#include "console/interrupt.h"
+#include "os/interrupt.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,0 +1,151 @@
+#include "run/interactive_run.h"
+
+#include <string>
+#include <vector>
+
+#include "console/cp857.h"
+#include "run/phases.h"
+#include "run/screens.h"
+
+namespace kavinta {
+namespace {
+
+/// The file system's name for a name typed at the console (CP857), cut at
+/// 255 bytes as every byte string.
+std::string FileNameOfTyped(const std::string& typed) { return Cp857NameToUtf8(CutLine(typed)); }
+
+}  // namespace
+
+void ShowBanner(const Program& program, RunState& s) {
+  DrawBanner(s.console, program.title, program.banner_line);
+  s.console.Delay(6000);
+}
+
+void ReadInput(const Program& program, RunState& s) {
+  Console& c = s.console;
+  s.base_name = PromptForName(c);
+
+  OpenStatus status;
+  std::unique_ptr<InputFile> input = s.fs.OpenRead(FileNameOfTyped(s.base_name + ".txt"), &status);
+  if (status == OpenStatus::kNotFound) {
+    s.outcome = Outcome::kNotFound;
+    DrawNotFoundScreen(c, s.base_name);
+    return;
+  }
+  // Any other failed open reads as an input without lines.
+  if (program.asks_count_question) {
+    CountAnswer answer = AskCountQuestion(c);
+    if (answer == CountAnswer::kKeysRanOut) {
+      s.keys_ran_out = true;
+      return;
+    }
+    s.with_counts = answer == CountAnswer::kYes;
+  }
+  s.input_size = input ? input->Size() : -1;
+  DrawWorkingScreen(c, program.title, s.base_name, program.asks_count_question);
+  s.progress_bar.DrawTrack();
+  DrawPhaseLabel(c, Phase::kReading);
+  c.SetForeground(kBlue);
+
+  BarProgress progress(s.progress_bar, c);
+  const bool read_ok =
+      ReadRecords(program, input.get(), s.input_size, s.records, s.bytes_read, progress);
+  s.progress_bar.DrawTrack();
+  input.reset();
+  if (s.records.refused()) {
+    s.notes.push_back(Utf8ToCp857("Yalnızca ilk ") + std::to_string(s.records.capacity()) +
+                      Utf8ToCp857(" kelime alındı; gerisi okunmadı."));
+  }
+  if (s.records.out_of_memory()) {
+    s.outcome = Outcome::kOutOfMemory;
+    DrawOutOfMemoryScreen(c);
+  } else if (!read_ok) {
+    s.outcome = Outcome::kReadError;
+    DrawReadErrorScreen(c, s.base_name);
+  } else if (s.records.size() == 0) {
+    s.outcome = Outcome::kNoRecords;
+    DrawNoRecordsScreen(c, s.base_name);
+  }
+}
+
+void SortRecords(RunState& s) {
+  Console& c = s.console;
+  c.SetForeground(kYellow);
+  s.progress_bar.DrawTrack();
+  DrawPhaseLabel(c, Phase::kSorting);
+  c.SetForeground(kBlue);
+  BarProgress progress(s.progress_bar, c);
+  SortRecords(s.records, progress);
+  s.progress_bar.DrawTrack();
+}
+
+void WriteOutput(const Program& program, RunState& s) {
+  Console& c = s.console;
+  const std::string input_name = FileNameOfTyped(s.base_name + ".txt");
+  std::vector<OutputName> names;
+  for (const OutputSpec& spec : program.outputs) {
+    OutputName name;
+    name.shown_name = CutLine(spec.fixed_name ? std::string(spec.suffix)
+                                              : s.base_name + std::string(spec.suffix));
+    name.file_name = Cp857NameToUtf8(name.shown_name);
+    // A file of a fixed name may be the input itself: it is left alone.
+    name.is_input = spec.fixed_name && s.fs.SameFile(input_name, name.file_name);
+    names.push_back(std::move(name));
+  }
+  FileWriting writing(program, s.fs, names);
+
+  c.SetForeground(kYellow);
+  s.progress_bar.DrawTrack();
+  DrawPhaseLabel(c, Phase::kWriting);
+  c.SetForeground(kBlue);
+  BarProgress progress(s.progress_bar, c);
+  writing.Write(s.records, WriteOptions{s.with_counts}, progress);
+  s.progress_bar.DrawTrack();
+
+  WriteReport report = writing.Commit();
+  if (!report.ok) {
+    s.failure = Utf8ToCp857("Çıkış dosyası yazılamadı: ") + report.failed_name;
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for
+    // "(" + std::string.
+    if (!report.reason.empty()) {
+      s.notes.push_back(std::string("(").append(Utf8ToCp857(report.reason)).append(")"));
+    }
+    s.notes.push_back(Utf8ToCp857(report.renamed_earlier
+                                      ? "Bundan önceki çıkış dosyaları yenilendi."
+                                      : "Önceki dosyalar olduğu gibi kaldı."));
+  } else {
+    for (const auto& [note, name] : report.earlier_stayed) {
+      s.notes.push_back(Utf8ToCp857(note) + name);
+    }
+    for (const OutputName& name : names) {
+      if (name.is_input) {
+        s.notes.push_back(name.shown_name + Utf8ToCp857(" giriş dosyası olduğu için yazılmadı."));
+      }
+    }
+  }
+  DrawFinalTexts(c, s.failure, s.notes);
+}
+
+int RunInteractive(const Program& program, RunState& s) {
+  Console& c = s.console;
+  ShowBanner(program, s);
+  ReadInput(program, s);
+  if (s.keys_ran_out) {
+    c.Finish();
+    return 0;
+  }
+  if (s.outcome == Outcome::kGoOn) {
+    SortRecords(s);
+    WriteOutput(program, s);
+  }
+  DrawClosingPrompt(c);
+  // The key is never read; the wait ends as soon as one is pending.
+  while (!c.KeyPending()) {
+    if (c.InputEnded()) break;
+    c.Idle();
+  }
+  c.Finish();
+  return 0;
+}
+
+}  // namespace kavinta

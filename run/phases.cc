@@ -1,0 +1,84 @@
+#include "run/phases.h"
+
+#include <memory>
+
+#include "run/reading_loop.h"
+
+namespace kavinta {
+namespace {
+
+/// The sort's partition steps as progress steps of the phase.
+class SortSteps : public SortProgress {
+ public:
+  SortSteps(PhaseProgress& progress, int32_t total) : progress_(progress), total_(total) {}
+  void Cell(int32_t i) override { progress_.Step(i, total_); }
+
+ private:
+  PhaseProgress& progress_;
+  int32_t total_;
+};
+
+}  // namespace
+
+bool ReadRecords(const Program& program, InputFile* input, int64_t input_size, RecordList& records,
+                 int64_t& bytes_read, PhaseProgress& progress) {
+  std::unique_ptr<LineSink> sink = program.make_line_sink(records);
+  return ReadLines(input, *sink, records, input_size, bytes_read, progress);
+}
+
+void SortRecords(RecordList& records, PhaseProgress& progress) {
+  SortSteps steps(progress, records.size());
+  records.Sort(1, records.size(), &steps);
+}
+
+FileWriting::FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names)
+    : program_(program), fs_(fs), names_(std::move(names)), set_(fs) {
+  for (const OutputName& name : names_) {
+    index_in_set_.push_back(name.is_input ? -1 : set_.Add(name.file_name));
+  }
+}
+
+FileWriting::~FileWriting() = default;
+
+void FileWriting::Write(const RecordList& records, const WriteOptions& options,
+                        PhaseProgress& progress) {
+  std::vector<std::unique_ptr<TextOutput>> outputs;
+  std::vector<TextOutput*> files;
+  for (int k : index_in_set_) {
+    outputs.push_back(std::make_unique<TextOutput>(k < 0 ? nullptr : set_.file(k)));
+    files.push_back(outputs.back().get());
+  }
+  result_ = program_.write(records, options, files, progress);
+  // The outputs hand what they gathered to the files as they go.
+}
+
+WriteReport FileWriting::Commit() {
+  WriteReport report;
+  report.result = result_;
+  for (size_t k = 0; k < names_.size(); ++k) {
+    if (!result_.keep[k] && index_in_set_[k] >= 0) set_.Drop(index_in_set_[k]);
+  }
+  OutputSet::Result committed = set_.CommitAll();
+  if (!committed.ok) {
+    report.ok = false;
+    for (size_t k = 0; k < names_.size(); ++k) {
+      if (index_in_set_[k] == committed.failed) report.failed_name = names_[k].shown_name;
+    }
+    report.reason = committed.reason;
+    report.renamed_earlier = committed.renamed_earlier;
+    return report;
+  }
+  // A file the writer left out may have an earlier file of its name that
+  // would now mislead (a problem file of a run with problems); it goes, but
+  // only after a run whose files are all in place.
+  for (size_t k = 0; k < names_.size(); ++k) {
+    const OutputSpec& spec = program_.outputs[k];
+    if (result_.keep[k] || names_[k].is_input || spec.note_when_earlier_stays.empty()) continue;
+    if (!fs_.Remove(names_[k].file_name)) {
+      report.earlier_stayed.emplace_back(spec.note_when_earlier_stays, names_[k].shown_name);
+    }
+  }
+  return report;
+}
+
+}  // namespace kavinta

@@ -1,0 +1,70 @@
+// The work of a run's three phases, apart from any screen: reading an input
+// into records, sorting them, and writing a program's files from them. The
+// interactive run and the command line both drive these, each showing the
+// progress its own way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "os/file_system.h"
+#include "run/output_set.h"
+#include "run/program.h"
+#include "words/record_list.h"
+
+namespace kavinta {
+
+/// Reads the input's lines through the program's line sink into `records`.
+/// False when the input could not be read to its end.
+bool ReadRecords(const Program& program, InputFile* input, int64_t input_size, RecordList& records,
+                 int64_t& bytes_read, PhaseProgress& progress);
+
+/// Sorts all records into ascending byte order, a progress step per
+/// partition step.
+void SortRecords(RecordList& records, PhaseProgress& progress);
+
+/// One output file of a run: its name for the file system (UTF-8) and for
+/// messages (as the user gave it), or left out because it is the input.
+struct OutputName {
+  std::string file_name;
+  std::string shown_name;
+  bool is_input = false;
+};
+
+/// What writing a program's files came to.
+struct WriteReport {
+  bool ok = true;
+  std::string failed_name;  ///< shown name of the file that failed
+  std::string reason;       ///< why, Turkish (UTF-8), may be empty
+  bool renamed_earlier = false;
+  /// Earlier files that should have gone but stayed (shown names, with
+  /// the program's note for each).
+  std::vector<std::pair<std::string_view, std::string>> earlier_stayed;
+  WriteResult result;
+};
+
+/// Writing a program's files from the sorted records: the files are
+/// created (as temporary files) when this is made, written by Write, and put
+/// in place together by Commit only when all were written completely.
+class FileWriting {
+ public:
+  /// `names` has one entry per output of the program.
+  FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names);
+  ~FileWriting();
+
+  /// Formats the records into the files.
+  void Write(const RecordList& records, const WriteOptions& options, PhaseProgress& progress);
+  /// Puts the files in place, or none of them when one failed.
+  WriteReport Commit();
+
+ private:
+  const Program& program_;
+  FileSystem& fs_;
+  std::vector<OutputName> names_;
+  OutputSet set_;
+  std::vector<int> index_in_set_;  ///< -1 for a file left out
+  WriteResult result_;
+};
+
+}  // namespace kavinta

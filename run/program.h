@@ -1,0 +1,97 @@
+// What makes one of the two programs: a small description that the run layer
+// drives. The run layer owns the run's sequence, its screens, the input and
+// the output files; a program supplies only what differs:
+//   - its title and the first line of its banner;
+//   - whether it asks the count question;
+//   - a line sink that turns the bytes of each input line into records;
+//   - the output files it writes (their names after the base name) and a
+//     writer that formats the sorted records into those files, which the run
+//     layer has opened for it and puts in place when all are complete.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "run/text_output.h"
+#include "words/record_list.h"
+
+namespace kavinta {
+
+/// How far a phase has come. The run layer shows it: a progress bar on the
+/// working screen, or a status line on the command line.
+class PhaseProgress {
+ public:
+  virtual ~PhaseProgress() = default;
+
+  /// A step is due for `done` out of `total` (total <= 0: unknown). Cheap
+  /// when it cannot show anything new, so phases may call it per record.
+  void Step(int64_t done, int64_t total) {
+    if (done >= next_ || total != total_) {
+      total_ = total;
+      next_ = Show(done, total);
+    }
+  }
+  /// A long stretch without steps (one huge line, a pipe): the run looks at
+  /// signals and shows what it held back.
+  virtual void Tick() {}
+
+ protected:
+  /// Shows the step; returns the least `done` whose step could show
+  /// something new.
+  virtual int64_t Show(int64_t done, int64_t total) = 0;
+
+ private:
+  int64_t next_ = 0;
+  int64_t total_ = 0;
+};
+
+/// The bytes of each input line, in Windows-1254, as the reading loop cuts
+/// them: a line's bytes may come in several pieces, never with a line end.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void Take(const uint8_t* bytes, size_t n) = 0;
+  virtual void LineEnd() = 0;
+};
+
+/// One output file of a program.
+struct OutputSpec {
+  /// Appended to the base name ("Dizin.txt"), or the whole name of a file
+  /// with a fixed name.
+  std::string_view suffix;
+  /// The file has a fixed name of its own in the current folder.
+  bool fixed_name = false;
+  /// When the writer leaves the file out, an earlier file of its name goes
+  /// too; when that fails, this note (UTF-8) and the name are shown.
+  std::string_view note_when_earlier_stays;
+};
+
+/// What the user chose for the run.
+struct WriteOptions {
+  bool with_counts = false;  ///< the index writes a count line after each head
+};
+
+/// What a writer tells of the files it wrote.
+struct WriteResult {
+  static constexpr int kMaxFiles = 4;
+  /// Which files are to be put in place; a file left out is dropped.
+  bool keep[kMaxFiles] = {true, true, true, true};
+  int64_t heads = 0;  ///< head lines (index) or distinct words (list)
+};
+
+struct Program {
+  std::string_view title;        ///< "Kavinta 2.3"
+  std::string_view banner_line;  ///< the banner's first credit line, UTF-8
+  bool asks_count_question;
+  std::string_view version;  ///< the edition, for --version ("2.3")
+  std::unique_ptr<LineSink> (*make_line_sink)(RecordList& records);
+  std::span<const OutputSpec> outputs;
+  /// Writes the sorted records (at least one) into files[k], one for each
+  /// of `outputs`; a progress step is due for every record.
+  WriteResult (*write)(const RecordList& sorted, const WriteOptions& options,
+                       std::span<TextOutput* const> files, PhaseProgress& progress);
+};
+
+}  // namespace kavinta

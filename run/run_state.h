@@ -1,0 +1,51 @@
+// The state one interactive run shares between its phases: the typed name,
+// the outcome so far, the count answer, the record list and the progress
+// bar, with the console and the file system they work through. A test builds
+// one over the in-memory console and file system and runs a whole program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "os/file_system.h"
+#include "run/progress_bar.h"
+#include "words/record_list.h"
+
+namespace kavinta {
+
+/// How the run stands; anything but kGoOn skips the phases after reading.
+enum class Outcome {
+  kGoOn,
+  kNotFound,   ///< the input was not found
+  kNoRecords,  ///< the input held no record (or could not be opened)
+  kReadError,  ///< the input opened but could not be read to its end
+  kOutOfMemory,  ///< the record list could not be reserved
+};
+
+struct RunState {
+  RunState(Console& c, FileSystem& f, int32_t capacity = RecordList::kCapacity)
+      : console(c), fs(f), records(capacity), progress_bar(c) {}
+
+  Console& console;
+  FileSystem& fs;
+
+  std::string base_name;  ///< as typed, CP857 bytes, at most 254
+  Outcome outcome = Outcome::kGoOn;
+  bool with_counts = false;  ///< the index's count answer: E
+  RecordList records;
+  ProgressBar progress_bar;
+  int64_t bytes_read = 0;   ///< bytes read plus one for every line end passed
+  int64_t input_size = -1;  ///< the input's size in bytes; -1 when unknown
+
+  /// The keys ran out during a question: the run ends at once.
+  bool keys_ran_out = false;
+  /// When not empty, the write phase failed: this CP857 text stands in red
+  /// where "İşlem bitti." would stand.
+  std::string failure;
+  /// Further CP857 lines for the final screen (what the run skipped).
+  std::vector<std::string> notes;
+};
+
+}  // namespace kavinta

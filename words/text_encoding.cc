@@ -1,0 +1,336 @@
+#include "words/text_encoding.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kavinta {
+namespace {
+
+#include "words/text_tables.inc"
+
+static_assert(kTablesOutsideAlphabet == kOutsideAlphabet);
+
+using text_encoding_internal::Utf8Sequence;
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint32_t kByteOrderMark = 0xFEFF;
+constexpr size_t kByteOrderMarkSize = sizeof(kUtf8Bom);
+
+uint64_t Load8(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof(word));
+  return word;
+}
+
+// How many of 8 loaded bytes come before the first one with its high bit
+// set; high is the loaded word masked with kHighBits, and not zero.
+size_t BytesBeforeHighBit(uint64_t high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<size_t>(std::countr_zero(high)) / 8;
+  } else {
+    return static_cast<size_t>(std::countl_zero(high)) / 8;
+  }
+}
+
+// The length of the run of ASCII bytes that p[0..n) begins with, copied to
+// out as it is found. out may lie at or before p in the same buffer.
+size_t CopyAscii(const uint8_t* p, size_t n, uint8_t* out) {
+  size_t i = 0;
+  while (n - i >= 8) {
+    const uint64_t word = Load8(p + i);
+    const uint64_t high = word & kHighBits;
+    if (high != 0) {
+      const size_t ascii = BytesBeforeHighBit(high);
+      std::memcpy(out + i, &word, ascii);
+      return i + ascii;
+    }
+    std::memcpy(out + i, &word, sizeof(word));
+    i += 8;
+  }
+  while (i < n && p[i] < 0x80) {
+    out[i] = p[i];
+    ++i;
+  }
+  return i;
+}
+
+// The length of the run of ASCII bytes that p[0..n) begins with.
+size_t CountAscii(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  while (n - i >= 8) {
+    const uint64_t high = Load8(p + i) & kHighBits;
+    if (high != 0) return i + BytesBeforeHighBit(high);
+    i += 8;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+// What a byte starting a UTF-8 character says about it. The second byte's
+// range is narrower after E0 (no overlong form), ED (no surrogate), F0 (no
+// overlong form) and F4 (nothing above U+10FFFF).
+struct Lead {
+  uint8_t length;  // 0: the byte cannot start a multi-byte character
+  uint8_t payload_mask;
+  uint8_t second_min;
+  uint8_t second_max;
+};
+
+Lead LeadOf(uint8_t b) {
+  if (b >= 0xC2 && b <= 0xDF) return {2, 0x1F, 0x80, 0xBF};
+  if (b >= 0xE0 && b <= 0xEF) {
+    return {3, 0x0F, static_cast<uint8_t>(b == 0xE0 ? 0xA0 : 0x80),
+            static_cast<uint8_t>(b == 0xED ? 0x9F : 0xBF)};
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    return {4, 0x07, static_cast<uint8_t>(b == 0xF0 ? 0x90 : 0x80),
+            static_cast<uint8_t>(b == 0xF4 ? 0x8F : 0xBF)};
+  }
+  return {0, 0, 0, 0};
+}
+
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the valid multi-byte character that p[0..n) begins with, if all of
+// it is there: returns its length and sets code_point, or returns 0 (invalid
+// or cut; the byte-by-byte path then decides).
+size_t DecodeWhole(const uint8_t* p, size_t n, uint32_t& code_point) {
+  const Lead lead = LeadOf(p[0]);
+  if (lead.length == 0 || n < lead.length) return 0;
+  if (p[1] < lead.second_min || p[1] > lead.second_max) return 0;
+  uint32_t value = ((p[0] & lead.payload_mask) << 6) | (p[1] & 0x3F);
+  for (size_t k = 2; k < lead.length; ++k) {
+    if (!IsContinuation(p[k])) return 0;
+    value = (value << 6) | (p[k] & 0x3F);
+  }
+  code_point = value;
+  return lead.length;
+}
+
+// One byte through the byte-by-byte decoding.
+enum class StepKind {
+  kIncomplete,    // the byte is taken; the character is not complete yet
+  kCharacter,     // the byte is taken and completes the character `value`
+  kInvalidByte,   // the byte is taken and is invalid on its own
+  kBrokenBefore,  // the byte is NOT taken: it breaks the `value` bytes before it,
+                  // which are invalid; it starts afresh on the next step
+};
+
+struct Step {
+  StepKind kind;
+  uint32_t value;
+};
+
+Step Decode(Utf8Sequence& s, uint8_t b) {
+  if (s.bytes_missing == 0) {
+    if (b < 0x80) return {StepKind::kCharacter, b};
+    const Lead lead = LeadOf(b);
+    if (lead.length == 0) return {StepKind::kInvalidByte, 0};
+    s.code_point = b & lead.payload_mask;
+    s.bytes_seen = 1;
+    s.bytes_missing = static_cast<uint8_t>(lead.length - 1);
+    s.next_min = lead.second_min;
+    s.next_max = lead.second_max;
+    return {StepKind::kIncomplete, 0};
+  }
+  if (b < s.next_min || b > s.next_max) {
+    const uint32_t broken = s.bytes_seen;
+    s = Utf8Sequence();
+    return {StepKind::kBrokenBefore, broken};
+  }
+  s.code_point = (s.code_point << 6) | (b & 0x3F);
+  s.next_min = 0x80;
+  s.next_max = 0xBF;
+  ++s.bytes_seen;
+  if (--s.bytes_missing > 0) return {StepKind::kIncomplete, 0};
+  const uint32_t code_point = s.code_point;
+  s = Utf8Sequence();
+  return {StepKind::kCharacter, code_point};
+}
+
+// Whether the character whose last byte is at input offset `end - 1` is the
+// byte order mark at the very start (the only place it is one).
+bool IsLeadingByteOrderMark(uint32_t code_point, int64_t end) {
+  return code_point == kByteOrderMark && end == static_cast<int64_t>(kByteOrderMarkSize);
+}
+
+uint8_t Windows1254ByteOf(uint32_t code_point) {
+  if (code_point < kLatinEnd) return kLatinToWindows1254[code_point];
+  if (code_point - kLatinAdditionalBegin < kLatinAdditionalEnd - kLatinAdditionalBegin) {
+    return kLatinAdditionalToWindows1254[code_point - kLatinAdditionalBegin];
+  }
+  const auto* end = std::end(kPunctuationToWindows1254);
+  const auto* it =
+      std::lower_bound(std::begin(kPunctuationToWindows1254), end, code_point,
+                       [](const CodePointByte& entry, uint32_t c) { return entry.code_point < c; });
+  if (it != end && it->code_point == code_point) return it->byte;
+  return kOutsideAlphabet;
+}
+
+}  // namespace
+
+void EncodingDetector::Feed(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    // Invalid and unmarked: Windows-1254 whatever follows.
+    if (has_invalid_ && !has_bom_) break;
+    if (sequence_.bytes_missing == 0) {
+      const size_t ascii = CountAscii(p + i, n - i);
+      i += ascii;
+      converted_size_ += static_cast<int64_t>(ascii);
+      if (i == n) break;
+      uint32_t code_point;
+      if (const size_t length = DecodeWhole(p + i, n - i, code_point)) {
+        i += length;
+        has_multibyte_ = true;
+        if (IsLeadingByteOrderMark(code_point, position_ + static_cast<int64_t>(i))) {
+          has_bom_ = true;
+        } else {
+          ++converted_size_;
+        }
+        continue;
+      }
+    }
+    const Step step = Decode(sequence_, p[i]);
+    switch (step.kind) {
+      case StepKind::kIncomplete:
+        ++i;
+        break;
+      case StepKind::kCharacter:
+        ++i;
+        if (step.value >= 0x80) has_multibyte_ = true;
+        if (IsLeadingByteOrderMark(step.value, position_ + static_cast<int64_t>(i))) {
+          has_bom_ = true;
+        } else {
+          ++converted_size_;
+        }
+        break;
+      case StepKind::kInvalidByte:
+        ++i;
+        ++converted_size_;
+        has_invalid_ = true;
+        break;
+      case StepKind::kBrokenBefore:
+        converted_size_ += step.value;
+        has_invalid_ = true;
+        break;
+    }
+  }
+  position_ += static_cast<int64_t>(n);
+}
+
+TextEncoding EncodingDetector::Result() const {
+  if (has_bom_) return TextEncoding::kUtf8WithBom;
+  if (!has_invalid_ && sequence_.bytes_missing == 0 && has_multibyte_) return TextEncoding::kUtf8;
+  return TextEncoding::kWindows1254;
+}
+
+int64_t EncodingDetector::converted_size() const {
+  // A character cut off at the end gives one byte per byte of it.
+  return converted_size_ + sequence_.bytes_seen;
+}
+
+void Utf8Reader::Hold(uint8_t byte) { held_[held_count_++] = byte; }
+
+size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
+  // `written` never passes `read`, so reading in place never overwrites a
+  // byte not yet read. Output that finds no room (only after a sequence from
+  // an earlier block breaks) is held and goes out as room comes.
+  size_t read = 0;
+  size_t written = 0;
+  auto emit = [&](uint8_t byte) {
+    if (held_count_ == 0 && written < read) {
+      out[written++] = byte;
+    } else {
+      Hold(byte);
+    }
+  };
+  while (read < n) {
+    if (sequence_.bytes_missing == 0 && held_count_ == 0) {
+      const size_t ascii = CopyAscii(in + read, n - read, out + written);
+      read += ascii;
+      written += ascii;
+      if (read == n) break;
+      uint32_t code_point;
+      if (const size_t length = DecodeWhole(in + read, n - read, code_point)) {
+        read += length;
+        if (!IsLeadingByteOrderMark(code_point, position_ + static_cast<int64_t>(read))) {
+          out[written++] = Windows1254ByteOf(code_point);
+        }
+        continue;
+      }
+    }
+    const Step step = Decode(sequence_, in[read]);
+    switch (step.kind) {
+      case StepKind::kIncomplete:
+        ++read;
+        break;
+      case StepKind::kCharacter:
+        ++read;
+        if (!IsLeadingByteOrderMark(step.value, position_ + static_cast<int64_t>(read))) {
+          emit(Windows1254ByteOf(step.value));
+        }
+        break;
+      case StepKind::kInvalidByte:
+        ++read;
+        emit(kOutsideAlphabet);
+        break;
+      case StepKind::kBrokenBefore:
+        for (uint32_t k = 0; k < step.value; ++k) emit(kOutsideAlphabet);
+        break;
+    }
+    while (held_count_ > 0 && written < read) {
+      out[written++] = held_[0];
+      --held_count_;
+      std::copy(held_ + 1, held_ + 1 + held_count_, held_);
+    }
+  }
+  position_ += static_cast<int64_t>(n);
+  return written;
+}
+
+size_t Utf8Reader::Finish(uint8_t* out) {
+  size_t written = 0;
+  for (size_t k = 0; k < held_count_; ++k) out[written++] = held_[k];
+  for (size_t k = 0; k < sequence_.bytes_seen; ++k) out[written++] = kOutsideAlphabet;
+  *this = Utf8Reader();
+  return written;
+}
+
+size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out) {
+  // Every byte takes at most 3 of the 3 * n bytes of room, so there is room
+  // for a whole word of 8 or for 3 bytes of a form, used or not.
+  size_t i = 0;
+  size_t written = 0;
+  while (i < n) {
+    if (n - i >= 8) {
+      const uint64_t word = Load8(p + i);
+      std::memcpy(out + written, &word, sizeof(word));
+      const uint64_t high = word & kHighBits;
+      if (high == 0) {
+        i += 8;
+        written += 8;
+        continue;
+      }
+      const size_t ascii = BytesBeforeHighBit(high);
+      i += ascii;
+      written += ascii;
+    }
+    const Utf8Form& form = kWindows1254ToUtf8Forms[p[i]];
+    std::memcpy(out + written, form.bytes, sizeof(form.bytes));
+    written += form.length;
+    ++i;
+  }
+  return written;
+}
+
+void AppendWindows1254AsUtf8(const uint8_t* p, size_t n, std::string& out) {
+  const size_t old_size = out.size();
+  out.resize(old_size + 3 * n);
+  const size_t written =
+      Windows1254ToUtf8(p, n, reinterpret_cast<uint8_t*>(out.data() + old_size));
+  out.resize(old_size + written);
+}
+
+}  // namespace kavinta
