@@ -263,3 +263,9 @@ void TerminalConsole::Finish() {
 }
 
 }  // namespace kavinta
+
+namespace kavinta {
+
+std::unique_ptr<Console> OpenTerminal() { return TerminalConsole::Open(0, 1); }
+
+}  // namespace kavinta

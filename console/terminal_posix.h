@@ -20,6 +20,7 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/terminal.h"
 #include "console/terminal_frame.h"
 
 namespace kavinta {

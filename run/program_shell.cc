@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "console/terminal_posix.h"
+#include "console/terminal.h"
 #include "os/interrupt.h"
 #include "run/interactive_run.h"
 
@@ -10,7 +10,7 @@ namespace kavinta {
 
 int ProgramMain(const Program& program, int argc, char** argv) {
   InstallInterruptHandlers();
-  std::unique_ptr<TerminalConsole> console = TerminalConsole::Open(0, 1);
+  std::unique_ptr<Console> console = OpenTerminal();
   RealFileSystem fs;
   RunState state(*console, fs);
   return RunInteractive(program, state);
