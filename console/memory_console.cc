@@ -42,6 +42,12 @@ std::string MemoryConsole::Backgrounds(int row) const {
   return out;
 }
 
+size_t MemoryConsole::Cells(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
 std::string MemoryConsole::Dump() const {
   std::string out;
   for (int r = 1; r <= screen().rows(); ++r) {

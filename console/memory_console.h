@@ -39,6 +39,8 @@ class MemoryConsole : public Console {
   std::string Foregrounds(int row) const;
   /// Row r's backgrounds, one hex digit per cell.
   std::string Backgrounds(int row) const;
+  /// How many cells a UTF-8 text takes on the screen (one per character).
+  static size_t Cells(std::string_view utf8);
   /// The whole screen as text rows (for failure messages).
   std::string Dump() const;
 

@@ -1,0 +1,288 @@
+#include "tests/harness.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "console/cp857.h"
+
+namespace kavinta {
+
+std::string W(std::string_view utf8) {
+  std::string out;
+  const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+  const int n = static_cast<int>(utf8.size());
+  for (int i = 0; i < n;) {
+    char32_t cp;
+    int len = DecodeUtf8(p + i, n - i, &cp);
+    if (len <= 0) throw std::invalid_argument("malformed UTF-8 in a test text");
+    i += len;
+    switch (cp) {
+      case 0x011E:  // Ğ
+        out.push_back('\xD0');
+        break;
+      case 0x0130:  // İ
+        out.push_back('\xDD');
+        break;
+      case 0x015E:  // Ş
+        out.push_back('\xDE');
+        break;
+      case 0x011F:  // ğ
+        out.push_back('\xF0');
+        break;
+      case 0x0131:  // ı
+        out.push_back('\xFD');
+        break;
+      case 0x015F:  // ş
+        out.push_back('\xFE');
+        break;
+      default:
+        // Latin-1 is Windows-1254 but for the six places the Turkish letters take.
+        if (cp >= 0x100 || cp == 0xD0 || cp == 0xDD || cp == 0xDE || cp == 0xF0 || cp == 0xFD ||
+            cp == 0xFE) {
+          throw std::invalid_argument("no Windows-1254 byte for this test text");
+        }
+        out.push_back(static_cast<char>(cp));
+    }
+  }
+  return out;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string SourceFile(const std::string& relative) {
+  if (const char* dir = std::getenv("KAVINTA_SOURCE_DIR")) return std::string(dir) + "/" + relative;
+  // Run by hand: this file lies in tests/ of the tree.
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / relative).string();
+}
+
+std::string SourceBytes(const std::string& relative) { return ReadFileBytes(SourceFile(relative)); }
+
+ScopedTempDir::ScopedTempDir() {
+  old_cwd_ = std::filesystem::current_path().string();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kavinta-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+  std::filesystem::current_path(path_);
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code ec;
+  std::filesystem::current_path(old_cwd_, ec);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::set<std::string> FolderNames() {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+// --- MemoryFileSystem ------------------------------------------------------
+
+namespace {
+
+class MemoryOutput : public OutputFile {
+ public:
+  MemoryOutput(MemoryFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+  void Write(const void* p, size_t n) override { bytes_.append(static_cast<const char*>(p), n); }
+  bool Close() override { return true; }
+  bool Commit() override {
+    fs_.files[name_] = std::move(bytes_);
+    fs_.log.push_back("commit " + name_);
+    return true;
+  }
+  std::string error() const override { return {}; }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string name_;
+  std::string bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& name,
+                                                      OpenStatus* status) {
+  log.push_back("open " + name);
+  auto it = files.find(name);
+  if (it == files.end()) {
+    *status = IsFolder(FolderOf(name)) ? OpenStatus::kNotFound : OpenStatus::kOtherFailure;
+    return nullptr;
+  }
+  *status = OpenStatus::kOk;
+  return std::make_unique<StringInput>(it->second, read_chunk);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& name, std::string* error) {
+  log.push_back("create " + name);
+  if (!IsFolder(FolderOf(name))) {
+    *error = "klasör yok";
+    return nullptr;
+  }
+  return std::make_unique<MemoryOutput>(*this, name);
+}
+
+bool MemoryFileSystem::Remove(const std::string& name) {
+  log.push_back("remove " + name);
+  files.erase(name);
+  return true;
+}
+
+bool MemoryFileSystem::SameFile(const std::string& a, const std::string& b) {
+  auto plain = [](const std::string& s) { return s.rfind("./", 0) == 0 ? s.substr(2) : s; };
+  return plain(a) == plain(b) && files.count(plain(a)) != 0;
+}
+
+std::vector<std::string> MemoryFileSystem::Logged(std::string_view what) const {
+  std::vector<std::string> out;
+  for (const std::string& line : log) {
+    if (line.rfind(std::string(what) + " ", 0) == 0) out.push_back(line.substr(what.size() + 1));
+  }
+  return out;
+}
+
+// --- FaultFileSystem -------------------------------------------------------
+
+const char* FaultName(Fault f) {
+  switch (f) {
+    case Fault::kCreate:
+      return "create";
+    case Fault::kWrite:
+      return "write";
+    case Fault::kClose:
+      return "close";
+    case Fault::kRename:
+      return "rename";
+    case Fault::kRemove:
+      return "remove";
+    case Fault::kRead:
+      return "read";
+  }
+  return "?";
+}
+
+namespace {
+
+class FailingInput : public InputFile {
+ public:
+  FailingInput(std::unique_ptr<InputFile> inner, long after)
+      : inner_(std::move(inner)), left_(after) {}
+  long Read(uint8_t* buf, size_t n) override {
+    if (left_ <= 0) return -1;
+    long got = inner_->Read(buf, std::min(n, static_cast<size_t>(left_)));
+    if (got > 0) left_ -= got;
+    return got;
+  }
+  int64_t Size() override { return inner_->Size(); }
+  bool Rewind() override { return false; }
+
+ private:
+  std::unique_ptr<InputFile> inner_;
+  long left_;
+};
+
+class FailingOutput : public OutputFile {
+ public:
+  FailingOutput(std::unique_ptr<OutputFile> inner, Fault fault)
+      : inner_(std::move(inner)), fault_(fault) {}
+  void Write(const void* p, size_t n) override {
+    // A full disk: nothing more reaches the file.
+    if (fault_ == Fault::kWrite) {
+      failed_ = true;
+      return;
+    }
+    inner_->Write(p, n);
+  }
+  bool Close() override {
+    bool ok = inner_->Close();
+    if (fault_ == Fault::kWrite || fault_ == Fault::kClose) failed_ = true;
+    return ok && !failed_;
+  }
+  bool Commit() override {
+    if (!Close()) return false;
+    if (fault_ == Fault::kRename) {
+      failed_ = true;
+      return false;  // the inner file is never committed: its temporary goes
+    }
+    return inner_->Commit();
+  }
+  std::string error() const override {
+    if (failed_) return fault_ == Fault::kRename ? "yeniden adlandırılamadı" : "diskte yer yok";
+    return inner_->error();
+  }
+
+ private:
+  std::unique_ptr<OutputFile> inner_;
+  Fault fault_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+bool FaultFileSystem::Has(const std::string& name, Fault f) const {
+  auto it = faults_.find(name);
+  return it != faults_.end() && it->second.fault == f;
+}
+
+std::unique_ptr<InputFile> FaultFileSystem::OpenRead(const std::string& name,
+                                                     OpenStatus* status) {
+  std::unique_ptr<InputFile> file = inner_.OpenRead(name, status);
+  if (file && Has(name, Fault::kRead)) {
+    return std::make_unique<FailingInput>(std::move(file), faults_[name].after);
+  }
+  return file;
+}
+
+std::unique_ptr<OutputFile> FaultFileSystem::Create(const std::string& name, std::string* error) {
+  if (Has(name, Fault::kCreate)) {
+    *error = "yazma izni yok";
+    return nullptr;
+  }
+  std::unique_ptr<OutputFile> file = inner_.Create(name, error);
+  auto it = faults_.find(name);
+  if (!file || it == faults_.end()) return file;
+  return std::make_unique<FailingOutput>(std::move(file), it->second.fault);
+}
+
+bool FaultFileSystem::Remove(const std::string& name) {
+  if (Has(name, Fault::kRemove)) return false;
+  removed_.push_back(name);
+  return inner_.Remove(name);
+}
+
+// --- ProgramRun ------------------------------------------------------------
+
+ProgramRun::ProgramRun(const Program& program, FileSystem& fs, std::string_view keys,
+                       int32_t capacity)
+    : state(std::make_unique<RunState>(console, fs, capacity)) {
+  console.TypeText(keys);
+  status = RunInteractive(program, *state);
+}
+
+std::string ProgramRun::From25(int row) const {
+  std::string text = console.Text(row);
+  return text.size() > 24 ? text.substr(24) : std::string();
+}
+
+}  // namespace kavinta

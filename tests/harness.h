@@ -1,0 +1,160 @@
+// The one harness of the tests, fuzz targets and benchmarks: Windows-1254
+// text from UTF-8 literals, files of the source tree, a temporary working
+// folder, inputs held in memory, an in-memory file system that records what
+// was opened, created, put in place and removed, a file system that injects
+// faults, and whole program runs in-process on the in-memory console. The
+// golden-screen check, which needs GoogleTest, is in golden_screen.h.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/memory_console.h"
+#include "os/file_system.h"
+#include "run/interactive_run.h"
+#include "run/program.h"
+#include "run/run_state.h"
+
+namespace kavinta {
+
+// --- Text and files ------------------------------------------------------
+
+/// UTF-8 text as Windows-1254 bytes (Turkish letters and Latin-1 marks).
+std::string W(std::string_view utf8);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+bool FileExists(const std::string& path);
+
+/// A file of the source tree, e.g. "examples/ornek.txt".
+std::string SourceFile(const std::string& relative);
+/// The bytes of a file of the source tree.
+std::string SourceBytes(const std::string& relative);
+
+/// A fresh temporary folder that is the current folder while the object
+/// lives; the previous folder is restored and the temporary one removed.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_, old_cwd_;
+};
+
+/// The names in the current folder.
+std::set<std::string> FolderNames();
+
+// --- Inputs and file systems ---------------------------------------------
+
+/// An opened input over bytes in memory that hands out at most `chunk`
+/// bytes per read, so that line ends can fall across the reading loop's
+/// blocks.
+class StringInput : public InputFile {
+ public:
+  explicit StringInput(std::string bytes, size_t chunk = 1 << 20)
+      : bytes_(std::move(bytes)), chunk_(chunk) {}
+  long Read(uint8_t* buf, size_t n) override {
+    size_t k = std::min({n, chunk_, bytes_.size() - pos_});
+    if (k > 0) std::memcpy(buf, bytes_.data() + pos_, k);
+    pos_ += k;
+    return static_cast<long>(k);
+  }
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+  bool Rewind() override {
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+  size_t chunk_;
+  size_t pos_ = 0;
+};
+
+/// A file system held in memory: files are byte strings under their names
+/// (UTF-8, as the programs pass them); an output reaches its name only when
+/// it is committed. Records every operation in `log`, one line each:
+/// "open NAME", "create NAME", "commit NAME", "remove NAME".
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::set<std::string> folders = {"."};
+  std::vector<std::string> log;
+  /// The most bytes one read of an input hands out.
+  size_t read_chunk = 1 << 20;
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) override;
+  std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) override;
+  bool Remove(const std::string& name) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+  bool IsFolder(const std::string& name) override { return folders.count(name) != 0; }
+
+  /// The log lines that begin with `what` ("create", "commit", ...).
+  std::vector<std::string> Logged(std::string_view what) const;
+};
+
+/// A fault a test asks for.
+enum class Fault { kCreate, kWrite, kClose, kRename, kRemove, kRead };
+const char* FaultName(Fault f);
+
+/// Passes everything to another file system, except the faults a test asks
+/// for: for a chosen name, creating, writing, closing or renaming the output
+/// fails the way a read-only folder or a full disk makes it fail, removing it
+/// fails, or reading the input stops with an error after some bytes.
+class FaultFileSystem : public FileSystem {
+ public:
+  explicit FaultFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  /// From now on, `fault` happens to the file `name`. For kRead, the input
+  /// delivers `after` bytes, then fails.
+  void Fail(const std::string& name, Fault fault, long after = 0) {
+    faults_[name] = {fault, after};
+  }
+  const std::vector<std::string>& removed() const { return removed_; }
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) override;
+  std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) override;
+  bool Remove(const std::string& name) override;
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return inner_.SameFile(a, b);
+  }
+  bool IsFolder(const std::string& name) override { return inner_.IsFolder(name); }
+
+ private:
+  struct Entry {
+    Fault fault;
+    long after;
+  };
+  bool Has(const std::string& name, Fault f) const;
+
+  FileSystem& inner_;
+  std::map<std::string, Entry> faults_;
+  std::vector<std::string> removed_;
+};
+
+// --- Whole runs ----------------------------------------------------------
+
+/// One interactive run of a program in-process on the in-memory console:
+/// `keys` (UTF-8, typed as CP857) are queued before it starts, so they are
+/// typed ahead: the name, "\r", the count answer, then a key for the
+/// closing wait.
+struct ProgramRun {
+  ProgramRun(const Program& program, FileSystem& fs, std::string_view keys,
+             int32_t capacity = RecordList::kCapacity);
+  /// Row r from column 25 on (the column most texts start at).
+  std::string From25(int row) const;
+
+  MemoryConsole console;
+  std::unique_ptr<RunState> state;
+  int status = -1;
+};
+
+}  // namespace kavinta
