@@ -15,10 +15,15 @@ constexpr OutputSpec kFrequencyOutputs[] = {{"Dizin.txt", false, ""}};
 }  // namespace
 
 const Program kFrequencyProgram = {
-    "Kavinta 2.0a",         "Türkçe metinler için sıklık listesi;",
-    false,                  "2.0a",
-    MakeFrequencyLineSink,  kFrequencyOutputs,
-    WriteFrequencyList,
+    .command = "kavinta20a",
+    .purpose = "Bir metnin sözcük sıklık listesini yapar.",
+    .title = "Kavinta 2.0a",
+    .banner_line = "Türkçe metinler için sıklık listesi;",
+    .asks_count_question = false,
+    .version = "2.0a",
+    .make_line_sink = MakeFrequencyLineSink,
+    .outputs = kFrequencyOutputs,
+    .write = WriteFrequencyList,
 };
 
 }  // namespace kavinta

@@ -20,10 +20,15 @@ constexpr OutputSpec kIndexOutputs[] = {
 }  // namespace
 
 const Program kIndexProgram = {
-    "Kavinta 2.3",      "Türkçe metinler için sözcük dizini;",
-    true,               "2.3",
-    MakeIndexLineSink,  kIndexOutputs,
-    WriteIndex,
+    .command = "kavinta23",
+    .purpose = "Satırları yer bilgisiyle başlayan bir çeviriyazıdan sözcük dizini yapar.",
+    .title = "Kavinta 2.3",
+    .banner_line = "Türkçe metinler için sözcük dizini;",
+    .asks_count_question = true,
+    .version = "2.3",
+    .make_line_sink = MakeIndexLineSink,
+    .outputs = kIndexOutputs,
+    .write = WriteIndex,
 };
 
 }  // namespace kavinta

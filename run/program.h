@@ -82,6 +82,8 @@ struct WriteResult {
 };
 
 struct Program {
+  std::string_view command;      ///< "kavinta23", as the program is called
+  std::string_view purpose;      ///< one line for --help, UTF-8
   std::string_view title;        ///< "Kavinta 2.3"
   std::string_view banner_line;  ///< the banner's first credit line, UTF-8
   bool asks_count_question;
