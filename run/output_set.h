@@ -27,8 +27,8 @@ class OutputSet {
 
   struct Result {
     bool ok = true;
-    int failed = -1;         ///< the index of the file that failed
-    std::string reason;      ///< why, in Turkish (UTF-8); may be empty
+    int failed = -1;               ///< the index of the file that failed
+    std::string reason;            ///< why, in Turkish (UTF-8); may be empty
     bool renamed_earlier = false;  ///< files before it were already put in place
   };
   /// Closes every file and, when all are sound, renames them into place.

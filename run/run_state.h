@@ -18,9 +18,9 @@ namespace kavinta {
 /// How the run stands; anything but kGoOn skips the phases after reading.
 enum class Outcome {
   kGoOn,
-  kNotFound,   ///< the input was not found
-  kNoRecords,  ///< the input held no record (or could not be opened)
-  kReadError,  ///< the input opened but could not be read to its end
+  kNotFound,     ///< the input was not found
+  kNoRecords,    ///< the input held no record (or could not be opened)
+  kReadError,    ///< the input opened but could not be read to its end
   kOutOfMemory,  ///< the record list could not be reserved
 };
 

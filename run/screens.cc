@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kLabelCol = 25, kLabelRow = 15;
 
-
 /// The red screens that end a run early: cleared in red, then their lines.
 void RedScreen(Console& c) {
   c.SetForeground(kRed);
