@@ -1,0 +1,209 @@
+// The command line in-process over the in-memory file system: bad arguments,
+// where the files go, one or several texts, and every exit status.
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "freq/kavinta20a.h"
+#include "index/kavinta23.h"
+#include "tests/harness.h"
+
+namespace kavinta {
+namespace {
+
+/// What a call printed, and whether standard error is a terminal.
+struct CapturedOutput : CommandLineOutput {
+  void Out(std::string_view s) override { out += s; }
+  void Err(std::string_view s) override { err += s; }
+  bool ErrIsTerminal() override { return terminal; }
+  std::string out, err;
+  bool terminal = false;
+};
+
+struct Call {
+  int status;
+  std::string out, err;
+};
+
+Call CallProgram(const Program& program, MemoryFileSystem& fs, std::vector<std::string> args,
+         bool terminal = false, int32_t capacity = RecordList::kCapacity) {
+  CapturedOutput output;
+  output.terminal = terminal;
+  const CommandLine c = ParseCommandLine(program, args);
+  const int status = RunCommandLine(program, c, fs, output, capacity);
+  return {status, output.out, output.err};
+}
+
+const std::string kSample = SourceBytes("examples/ornek.txt");
+
+TEST(CommandLineTest, NoArgumentsIsTheInteractiveRun) {
+  EXPECT_EQ(ParseCommandLine(kIndexProgram, {}).action, CommandLine::Action::kInteractive);
+}
+
+TEST(CommandLineTest, BadArgumentsSayWhatIsWrongAndWriteNothing) {
+  struct Case {
+    const Program* program;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {&kIndexProgram, {"-x", "a"}, "kavinta23: bilinmeyen seçenek: -x"},
+      {&kIndexProgram, {"--count", "a"}, "kavinta23: bilinmeyen seçenek: --count"},
+      {&kFrequencyProgram, {"-c", "a"}, "kavinta20a: bilinmeyen seçenek: -c"},
+      {&kIndexProgram, {"a", "-o"}, "kavinta23: -o seçeneği bir klasör adı ister"},
+      {&kIndexProgram, {"--output=", "a"}, "kavinta23: --output= seçeneği bir klasör adı ister"},
+      {&kIndexProgram, {"-c"}, "kavinta23: hiçbir DOSYA verilmedi"},
+      {&kIndexProgram, {"-o", "yok", "a"}, "kavinta23: böyle bir klasör yok: yok"},
+      {&kIndexProgram, {"MBS"}, "kavinta23: çıkış dosyası bir girişin üzerine yazılırdı: MBS.txt"},
+      {&kIndexProgram, {"a", "aDizin"},
+       "kavinta23: çıkış dosyası bir girişin üzerine yazılırdı: aDizin.txt"},
+      {&kFrequencyProgram, {"a", "./a.txt"},
+       "kavinta20a: iki giriş aynı çıkış dosyasını yazardı: aDizin.txt"},
+      {&kFrequencyProgram, {"a", "d/a", "-o", "d"},
+       "kavinta20a: iki giriş aynı çıkış dosyasını yazardı: d/aDizin.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    MemoryFileSystem fs;
+    fs.folders.insert("d");
+    fs.files["a.txt"] = kSample;
+    fs.files["aDizin.txt"] = kSample;
+    fs.files["MBS.txt"] = kSample;
+    Call call = CallProgram(*c.program, fs, c.args);
+    EXPECT_EQ(call.status, kExitUsage);
+    EXPECT_EQ(call.err, std::string(c.message) + "\nAyrıntılar için: " +
+                            std::string(c.program->command) + " --help\n");
+    EXPECT_EQ(call.out, "");
+    EXPECT_TRUE(fs.Logged("create").empty());
+    EXPECT_TRUE(fs.Logged("open").empty());
+  }
+}
+
+TEST(CommandLineTest, OneTextGivesTheFilesOfTheInteractiveRun) {
+  // With and without ".txt", beside the input or into a folder.
+  struct Case {
+    std::vector<std::string> args;
+    std::string folder;
+    const char* index_fixture;
+  } cases[] = {
+      {{"-c", "metin/ornek.txt"}, "metin/", "ornekDizin.E.txt"},
+      {{"metin/ornek", "-q"}, "metin/", "ornekDizin.H.txt"},
+      {{"--counts", "-o", "out", "metin/ornek"}, "out/", "ornekDizin.E.txt"},
+      {{"-cq", "--output=out", "metin/ornek"}, "out/", "ornekDizin.E.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    MemoryFileSystem fs;
+    fs.folders = {".", "metin", "out"};
+    fs.files["metin/ornek.txt"] = kSample;
+    Call call = CallProgram(kIndexProgram, fs, c.args);
+    EXPECT_EQ(call.status, kExitDone) << call.err;
+    EXPECT_EQ(call.err, "");
+    EXPECT_EQ(fs.files[c.folder + "ornekDizin.txt"],
+              SourceBytes(std::string("tests/index/fixtures/") + c.index_fixture));
+    EXPECT_EQ(fs.files[c.folder + "ornekSorun.txt"], SourceBytes("tests/index/fixtures/ornekSorun.txt"));
+    EXPECT_EQ(fs.files[c.folder + "MBS.txt"], SourceBytes("tests/index/fixtures/MBS.txt"));
+    EXPECT_EQ(call.out, "metin/ornek.txt: 12 kelime, 4 madde başı; yazıldı: " + c.folder +
+                            "ornekDizin.txt " + c.folder + "ornekSorun.txt " + c.folder +
+                            "MBS.txt\n");
+  }
+}
+
+TEST(CommandLineTest, SeveralTextsEachGetTheirOwnHeadCounts) {
+  MemoryFileSystem fs;
+  fs.files["cilt1.txt"] = kSample;
+  fs.files["cilt2.txt"] = W("1 su\r\n");
+  Call call = CallProgram(kIndexProgram, fs, {"cilt1", "cilt2.txt"});
+  EXPECT_EQ(call.status, kExitDone);
+  EXPECT_EQ(fs.files["cilt1MBS.txt"], SourceBytes("tests/index/fixtures/MBS.txt"));
+  EXPECT_EQ(fs.files["cilt2MBS.txt"], "su\t1\r\n");
+  EXPECT_EQ(fs.files.count("MBS.txt"), 0u);
+  EXPECT_EQ(fs.files.count("cilt2Sorun.txt"), 0u);
+  EXPECT_EQ(call.out,
+            "cilt1.txt: 12 kelime, 4 madde başı; yazıldı: cilt1Dizin.txt cilt1Sorun.txt "
+            "cilt1MBS.txt\n"
+            "cilt2.txt: 1 kelime, 1 madde başı; yazıldı: cilt2Dizin.txt cilt2MBS.txt\n");
+}
+
+TEST(CommandLineTest, TheWorstOutcomeOfTheTextsIsTheExitStatus) {
+  // A missing text or one without records does not stop the others.
+  MemoryFileSystem fs;
+  fs.files["bos.txt"] = "  ,;\r\n";
+  fs.files["ornek.txt"] = kSample;
+  Call call = CallProgram(kFrequencyProgram, fs, {"yok", "bos", "ornek"});
+  EXPECT_EQ(call.status, kExitInputFailed);
+  EXPECT_EQ(call.err,
+            "kavinta20a: yok.txt: dosya bulunamadı\n"
+            "kavinta20a: bos.txt: dizin için uygun kayıt bulunamadı\n");
+  EXPECT_EQ(fs.files.count("ornekDizin.txt"), 1u);
+
+  // An output that cannot be written: 3, and the earlier file stays.
+  MemoryFileSystem inner;
+  inner.files["ornek.txt"] = kSample;
+  inner.files["ornekDizin.txt"] = "earlier";
+  FaultFileSystem faulty(inner);
+  faulty.Fail("ornekDizin.txt", Fault::kWrite);
+  CapturedOutput output;
+  const CommandLine c = ParseCommandLine(kFrequencyProgram, std::vector<std::string>{"ornek"});
+  EXPECT_EQ(RunCommandLine(kFrequencyProgram, c, faulty, output), kExitOutputFailed);
+  EXPECT_EQ(output.err,
+            "kavinta20a: çıkış dosyası yazılamadı: ornekDizin.txt (diskte yer yok); önceki "
+            "dosyalar olduğu gibi kaldı\n");
+  EXPECT_EQ(inner.files["ornekDizin.txt"], "earlier");
+
+  // A read error after a successful open: 1, nothing written.
+  MemoryFileSystem read_inner;
+  read_inner.files["ornek.txt"] = kSample;
+  FaultFileSystem unreadable(read_inner);
+  unreadable.Fail("ornek.txt", Fault::kRead, 10);
+  CapturedOutput read_output;
+  EXPECT_EQ(RunCommandLine(kFrequencyProgram, c, unreadable, read_output), kExitInputFailed);
+  EXPECT_TRUE(read_inner.Logged("commit").empty());
+}
+
+TEST(CommandLineTest, ACapacityNoticeGoesToStandardError) {
+  MemoryFileSystem fs;
+  fs.files["ornek.txt"] = kSample;
+  Call call = CallProgram(kFrequencyProgram, fs, {"ornek"}, false, 5);
+  EXPECT_EQ(call.status, kExitDone);
+  EXPECT_EQ(call.err, "kavinta20a: ornek.txt: yalnızca ilk 5 kelime alındı; gerisi okunmadı\n");
+}
+
+TEST(CommandLineTest, TheProgressLineShowsOnlyOnATerminalAndIsClearedAtTheEnd) {
+  for (bool terminal : {false, true}) {
+    for (const char* quiet : {"", "-q"}) {
+      MemoryFileSystem fs;
+      fs.files["ornek.txt"] = kSample;
+      std::vector<std::string> args = {"ornek"};
+      if (*quiet) args.push_back(quiet);
+      Call call = CallProgram(kFrequencyProgram, fs, args, terminal);
+      if (terminal && !*quiet) {
+        EXPECT_NE(call.err.find("\rornek.txt  1/3 okunuyor"), std::string::npos);
+        EXPECT_NE(call.err.find("\rornek.txt  3/3 yazılıyor"), std::string::npos);
+        // The last thing on the line is blanks over what stood there.
+        EXPECT_EQ(call.err.back(), '\r');
+        EXPECT_EQ(call.err.find_first_not_of(' ', call.err.rfind('\r', call.err.size() - 2) + 1),
+                  call.err.size() - 1);
+      } else {
+        EXPECT_EQ(call.err, "");
+      }
+    }
+  }
+}
+
+TEST(CommandLineTest, HelpAndVersion) {
+  MemoryFileSystem fs;
+  for (const char* flag : {"-h", "--help"}) {
+    Call call = CallProgram(kIndexProgram, fs, {flag, "--bogus"});
+    EXPECT_EQ(call.status, kExitDone);
+    EXPECT_EQ(call.out.rfind("Kullanım: kavinta23 [-c] [-o KLASÖR] [-q] DOSYA...", 0), 0u);
+    EXPECT_NE(call.out.find("cilt1MBS.txt"), std::string::npos);
+    EXPECT_NE(call.out.find("  3  bir çıkış dosyası yazılamadı"), std::string::npos);
+  }
+  Call help20a = CallProgram(kFrequencyProgram, fs, {"--help"});
+  EXPECT_EQ(help20a.out.find("--counts"), std::string::npos);
+  Call version = CallProgram(kFrequencyProgram, fs, {"-V"});
+  EXPECT_EQ(version.out.rfind("kavinta20a (Kavinta 2.0a) ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kavinta
