@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <utility>
+
 #include "console/line_editor.h"
 
 namespace kavinta {
@@ -11,6 +13,17 @@ void Console::ClearScreen() {
 
 void Console::MoveCursor(int col, int row) {
   screen_.Move(col, row);
+  Touch();
+}
+
+void Console::ResizeScreen(CellSize size) {
+  Screen resized(size.cols, size.rows);
+  resized.SetForeground(screen_.fg());
+  resized.SetBackground(screen_.bg());
+  resized.SetCursorVisible(screen_.cursor_visible());
+  resized.Clear();
+  screen_ = std::move(resized);
+  ScreenResized();
   Touch();
 }
 

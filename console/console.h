@@ -37,6 +37,13 @@ constexpr int kNoMoreKeys = -1;
 /// The longest line Read line accepts.
 constexpr int kMaxLineChars = 254;
 
+/// A size in character cells.
+struct CellSize {
+  int cols = 0;
+  int rows = 0;
+  bool operator==(const CellSize&) const = default;
+};
+
 class Console {
  public:
   Console(int cols, int rows) : screen_(cols, rows) {}
@@ -81,6 +88,15 @@ class Console {
   /// The run is over: a terminal is left usable; the screen stays as it is.
   virtual void Finish() {}
 
+  /// The size of the window the screen shows in, now. A console whose
+  /// window the user cannot be waiting at (the screen goes to a file, the
+  /// keys come from a script or have ended) answers the screen's size.
+  virtual CellSize WindowSize() { return {screen_.cols(), screen_.rows()}; }
+  /// Gives the screen a new size (for a window that has changed size): every
+  /// cell blank in the current colours, the cursor at (1, 1); the colours and
+  /// whether the cursor shows stay.
+  void ResizeScreen(CellSize size);
+
   const Screen& screen() const { return screen_; }
   /// Counts screen operations; the progress bar skips a cell that would
   /// change nothing because nothing was drawn since it was last drawn.
@@ -89,6 +105,9 @@ class Console {
  protected:
   /// Called after every screen operation.
   virtual void Changed() {}
+  /// Called when the screen has a new size, before the Changed that follows:
+  /// a terminal no longer knows what it shows.
+  virtual void ScreenResized() {}
 
  private:
   void Touch() {

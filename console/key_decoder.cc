@@ -19,12 +19,7 @@ struct ScanCodes {
   uint8_t plain, shift, ctrl, alt;
 };
 
-// clang-format off
-enum NamedKey {
-  kUp, kDown, kRight, kLeft, kHome, kEnd, kInsert, kDelete, kPageUp, kPageDown,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12, kBackTab, kNoKey
-};
-// clang-format on
+using enum NamedKey;
 
 constexpr ScanCodes kScanCodes[] = {
     {72, 72, 141, 152},    // Up
@@ -70,18 +65,22 @@ DecodedKey Skip(int length) {
 
 DecodedKey NeedMore() { return DecodedKey{}; }
 
-// xterm's modifier parameter is 1 plus a bit mask: Shift 1, Alt 2, Ctrl 4.
 // A PC keyboard reports one modifier per key; Alt wins over Ctrl over Shift.
-DecodedKey Named(NamedKey key, int modifier, int length) {
+DecodedKey NamedWith(NamedKey key, bool shift, bool ctrl, bool alt, int length) {
   if (key == kNoKey) return Skip(length);
-  const ScanCodes& s = kScanCodes[key];
-  int mask = modifier > 1 ? modifier - 1 : 0;
+  const ScanCodes& s = kScanCodes[static_cast<int>(key)];
   DecodedKey k;
   k.status = DecodedKey::Status::kKey;
   k.length = length;
   k.count = 2;
-  k.reads[1] = (mask & 2) ? s.alt : (mask & 4) ? s.ctrl : (mask & 1) ? s.shift : s.plain;
+  k.reads[1] = alt ? s.alt : ctrl ? s.ctrl : shift ? s.shift : s.plain;
   return k;
+}
+
+// xterm's modifier parameter is 1 plus a bit mask: Shift 1, Alt 2, Ctrl 4.
+DecodedKey Named(NamedKey key, int modifier, int length) {
+  int mask = modifier > 1 ? modifier - 1 : 0;
+  return NamedWith(key, (mask & 1) != 0, (mask & 4) != 0, (mask & 2) != 0, length);
 }
 
 // The keys of ESC [ ... x and ESC O x by their final byte x, and of
@@ -154,10 +153,34 @@ DecodedKey DecodeEscape(const uint8_t* s, int n, bool paused) {
   // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
   if (n >= 3 && s[2] == '[') {
     if (n == 3) return paused ? Skip(3) : NeedMore();
-    if (s[3] >= 'A' && s[3] <= 'E') return Named(static_cast<NamedKey>(kF1 + (s[3] - 'A')), 1, 4);
+    if (s[3] >= 'A' && s[3] <= 'E') {
+      return Named(static_cast<NamedKey>(static_cast<int>(kF1) + (s[3] - 'A')), 1, 4);
+    }
     return Skip(s[3] >= 0x40 && s[3] <= 0x7E ? 4 : 3);
   }
   return DecodeSequence(s, n, 2, /*csi=*/true, paused);
+}
+
+// A key that types a character, `length` bytes of the input: Enter,
+// Backspace and Esc as their PC codes, ASCII (control keys such as Tab too)
+// as it is, any other character as its CP857 byte when CP857 holds it.
+DecodedKey CharacterKey(char32_t cp, int length) {
+  switch (cp) {
+    case U'\r':
+    case U'\n':
+      return Char(kKeyEnter, length);
+    case 0x7F:
+    case 0x08:
+      return Char(kKeyBackspace, length);
+    case 0x00:
+      return Skip(length);
+    default:
+      break;
+  }
+  if (cp < 0x80) return Char(static_cast<int>(cp), length);
+  int b = UnicodeToCp857(cp);
+  if (b < 0) return Skip(length);
+  return Char(b, length);
 }
 
 DecodedKey DecodeCharacter(const uint8_t* s, int n, bool paused) {
@@ -165,32 +188,23 @@ DecodedKey DecodeCharacter(const uint8_t* s, int n, bool paused) {
   int len = DecodeUtf8(s, n, &cp);
   if (len == 0) return paused ? Skip(n) : NeedMore();
   if (len < 0) return Skip(1);
-  int b = UnicodeToCp857(cp);
-  if (b < 0) return Skip(len);
-  return Char(b, len);
+  return CharacterKey(cp, len);
 }
 
 }  // namespace
 
+DecodedKey DecodeNamedKey(NamedKey key, bool shift, bool ctrl, bool alt) {
+  return NamedWith(key, shift, ctrl, alt, 0);
+}
+
+DecodedKey DecodeCharacterKey(char32_t cp) { return CharacterKey(cp, 0); }
+
 DecodedKey DecodeKey(const uint8_t* bytes, int n, KeySource source, bool paused) {
   if (n <= 0) return NeedMore();
-  uint8_t b = bytes[0];
-  switch (b) {
-    case '\r':
-    case '\n':
-      return Char(kKeyEnter, 1);
-    case 0x7F:
-    case 0x08:
-      return Char(kKeyBackspace, 1);
-    case 0x00:
-      return Skip(1);
-    case kEscByte:
-      if (source == KeySource::kStream) return Char(kKeyEsc, 1);
-      return DecodeEscape(bytes, n, paused);
-    default:
-      break;
+  if (bytes[0] == kEscByte && source == KeySource::kTerminal) {
+    return DecodeEscape(bytes, n, paused);
   }
-  if (b < 0x80) return Char(b, 1);  // ASCII, and control keys such as Tab as they are
+  if (bytes[0] < 0x80) return CharacterKey(bytes[0], 1);
   return DecodeCharacter(bytes, n, paused);
 }
 

@@ -35,6 +35,25 @@ struct DecodedKey {
   int reads[2] = {0, 0};
 };
 
+/// The keys without a character that a terminal or a console window sends.
+// clang-format off
+enum class NamedKey {
+  kUp, kDown, kRight, kLeft, kHome, kEnd, kInsert, kDelete, kPageUp, kPageDown,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12, kBackTab, kNoKey
+};
+// clang-format on
+
+/// The reads of a key without a character (0, then its PC scan code) with
+/// the modifiers held: as a PC keyboard reports it, one modifier per key,
+/// Alt over Ctrl over Shift. kNoKey is a skip. `length` is 0.
+DecodedKey DecodeNamedKey(NamedKey key, bool shift, bool ctrl, bool alt);
+
+/// The read of a key that types the character cp, as DecodeKey reads it
+/// from a stream: Enter (13 or 10), Backspace (8 or 127) and Esc as their PC
+/// codes, any other character as its CP857 byte; a skip when CP857 lacks it.
+/// `length` is 0.
+DecodedKey DecodeCharacterKey(char32_t cp);
+
 /// Decodes the key at the start of bytes[0..n). With `paused` set (the input
 /// has paused or ended) the answer is never kNeedMore when n > 0.
 DecodedKey DecodeKey(const uint8_t* bytes, int n, KeySource source, bool paused);

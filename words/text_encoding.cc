@@ -23,6 +23,8 @@ uint64_t Load8(const uint8_t* p) {
   return word;
 }
 
+void Store8(uint8_t* p, uint64_t word) { std::memcpy(p, &word, sizeof(word)); }
+
 // How many of 8 loaded bytes come before the first one with its high bit
 // set; high is the loaded word masked with kHighBits, and not zero.
 size_t BytesBeforeHighBit(uint64_t high) {
@@ -33,19 +35,32 @@ size_t BytesBeforeHighBit(uint64_t high) {
   }
 }
 
-// The length of the run of ASCII bytes that p[0..n) begins with, copied to
-// out as it is found. out may lie at or before p in the same buffer.
-size_t CopyAscii(const uint8_t* p, size_t n, uint8_t* out) {
+// Byte k of a loaded word, in memory order.
+uint8_t ByteOf(uint64_t word, size_t k) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<uint8_t>(word >> (8 * k));
+  } else {
+    return static_cast<uint8_t>(word >> (56 - 8 * k));
+  }
+}
+
+// Copies the run of ASCII bytes that p[0..n) begins with to out and returns
+// its length. out lies at or before p in the same buffer, or apart from it.
+// With whole_words, every word of 8 is stored whole, even the bytes after
+// the run: out is apart from p, or at p, or at least 8 bytes before it.
+size_t CopyAscii(const uint8_t* p, size_t n, uint8_t* out, bool whole_words) {
   size_t i = 0;
   while (n - i >= 8) {
     const uint64_t word = Load8(p + i);
     const uint64_t high = word & kHighBits;
+    if (high == 0 || whole_words) Store8(out + i, word);
     if (high != 0) {
       const size_t ascii = BytesBeforeHighBit(high);
-      std::memcpy(out + i, &word, ascii);
+      if (!whole_words) {
+        for (size_t k = 0; k < ascii; ++k) out[i + k] = ByteOf(word, k);
+      }
       return i + ascii;
     }
-    std::memcpy(out + i, &word, sizeof(word));
     i += 8;
   }
   while (i < n && p[i] < 0x80) {
@@ -65,6 +80,18 @@ size_t CountAscii(const uint8_t* p, size_t n) {
   }
   while (i < n && p[i] < 0x80) ++i;
   return i;
+}
+
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Whether p[0..n) begins with a whole two-byte character: the letters of
+// Turkish and Latin-1, taken apart from the rest for speed.
+bool StartsWithTwoByteCharacter(const uint8_t* p, size_t n) {
+  return p[0] >= 0xC2 && p[0] <= 0xDF && n >= 2 && IsContinuation(p[1]);
+}
+
+uint32_t TwoByteCodePoint(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
 }
 
 // What a byte starting a UTF-8 character says about it. The second byte's
@@ -89,8 +116,6 @@ Lead LeadOf(uint8_t b) {
   }
   return {0, 0, 0, 0};
 }
-
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // Decodes the valid multi-byte character that p[0..n) begins with, if all of
 // it is there: returns its length and sets code_point, or returns 0 (invalid
@@ -328,8 +353,7 @@ size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out) {
 void AppendWindows1254AsUtf8(const uint8_t* p, size_t n, std::string& out) {
   const size_t old_size = out.size();
   out.resize(old_size + 3 * n);
-  const size_t written =
-      Windows1254ToUtf8(p, n, reinterpret_cast<uint8_t*>(out.data() + old_size));
+  const size_t written = Windows1254ToUtf8(p, n, reinterpret_cast<uint8_t*>(out.data() + old_size));
   out.resize(old_size + written);
 }
 

@@ -65,9 +65,9 @@ grep -qF "çıkış dosyası yazılamadı: blocked/sozlukDizin.txt (aynı adda b
   e2e_fail "no reason for the failed output: $(cat stderr)"
 run_check_no_temporary "$work"
 
-# A large text: 1 GiB of zero bytes (sparse, no disk space), read for a
+# A large text: 4 GiB of zero bytes (sparse, no disk space), read for a
 # good while, with no word in it.
-truncate -s 1G sifir.txt || e2e_fail "cannot make the large input"
+truncate -s 4G sifir.txt || e2e_fail "cannot make the large input"
 
 # SIGTERM while it is read: 143, the earlier list intact.
 echo earlier >sifirDizin.txt
