@@ -1,0 +1,41 @@
+# Both programs under a tight address-space limit (ulimit -v 120000, about
+# 120 MB) on a text of 5,000,000 words, keys from a pipe: each run ends with
+# exit status 0, either complete or on the red message that memory was not
+# enough, with no file of a failed run left behind and the terminal reset at
+# the end of the screen output; never an abort.
+#
+# Usage: bash memory_e2e.sh PATH-TO-kavinta23 PATH-TO-kavinta20a
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/runs.sh"
+
+kavinta23=$1
+kavinta20a=$2
+[[ $kavinta23 == /* ]] || kavinta23="$PWD/$kavinta23"
+[[ $kavinta20a == /* ]] || kavinta20a="$PWD/$kavinta20a"
+
+work=$(e2e_workdir)
+cd "$work" || e2e_fail "no work folder"
+# 500,000 lines of a location and ten words.
+yes "001 ev gel.di gel çay su kitap ev.de okul-da yol göz" | head -n 500000 >buyuk.txt
+
+for entry in "kavinta20a $kavinta20a buyuk\r" "kavinta23 $kavinta23 buyuk\rE"; do
+  read -r name prog keys <<<"$entry"
+  rm -f buyukDizin.txt buyukSorun.txt MBS.txt
+  (
+    ulimit -v 120000
+    printf "$keys" | "$prog" >screen.out 2>stderr.out
+  )
+  status=$?
+  [[ $status == 0 ]] || e2e_fail "$name under ulimit -v 120000: exit status $status: $(cat stderr.out)"
+  if grep -aq "Bellek yetmedi" screen.out; then
+    [[ ! -e buyukDizin.txt ]] || e2e_fail "$name: a file written after memory was not enough"
+  else
+    grep -aq "İşlem bitti." screen.out || e2e_fail "$name: neither complete nor the memory message"
+    grep -aq "Toplam kelime:.5000000" buyukDizin.txt || e2e_fail "$name: the run is not complete"
+  fi
+  # The terminal is reset: colours and the cursor.
+  [[ $(tail -c 20 screen.out) == *$'\e[?25h' ]] || e2e_fail "$name: the cursor is not shown again at the end"
+  run_check_no_temporary "$work"
+done
+
+e2e_pass "5,000,000 words under ulimit -v 120000: status 0, complete or the memory message"
