@@ -81,4 +81,29 @@ std::string RenderFrame(const Screen& back, Frame& front) {
   return out;
 }
 
+int LastContentRow(const Screen& s) {
+  for (int r = s.rows(); r >= 1; --r) {
+    for (int c = 1; c <= s.cols(); ++c) {
+      const Cell& cell = s.at(c, r);
+      if (cell.bg != kBlack || Cp857ToUnicode(cell.ch) != U' ') return r;
+    }
+  }
+  return 0;
+}
+
+std::string RenderFinish(const Screen& screen) {
+  // Below the last row the terminal scrolls the screen up one row to make
+  // room for the prompt.
+  std::string tail = "\x1b[0m";
+  int last = LastContentRow(screen);
+  if (last == 0) {
+    AppendMove(tail, 1, 1);
+  } else {
+    AppendMove(tail, 1, last);
+    tail += "\r\n";
+  }
+  tail += "\x1b[?25h";
+  return tail;
+}
+
 }  // namespace kavinta

@@ -39,4 +39,13 @@ std::string RenderFrame(const Screen& back, Frame& front);
 /// Appends a cursor move to 1-based (col, row).
 void AppendMove(std::string& out, int col, int row);
 
+/// The last row a user would miss if the shell wrote over it: one with a
+/// character or a coloured background. 0 when the screen is empty.
+int LastContentRow(const Screen& screen);
+
+/// The bytes that leave a terminal usable after the last frame: colours
+/// reset, the cursor shown on a fresh line below the screen's content (at the
+/// top when there is none), so that the shell's prompt does not cover it.
+std::string RenderFinish(const Screen& screen);
+
 }  // namespace kavinta

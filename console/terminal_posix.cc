@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "console/cp857.h"
 #include "os/interrupt.h"
 
 namespace kavinta {
@@ -77,18 +76,6 @@ bool EnterRawMode(int fd) {
 
 // Sleeps without looking at any input; a signal cuts it short.
 void Sleep(int ms) { poll(nullptr, 0, ms); }
-
-// The last row a user would miss if the shell wrote over it: one with a
-// character or a coloured background. 0 when the screen is empty.
-int LastContentRow(const Screen& s) {
-  for (int r = s.rows(); r >= 1; --r) {
-    for (int c = 1; c <= s.cols(); ++c) {
-      const Cell& cell = s.at(c, r);
-      if (cell.bg != kBlack || Cp857ToUnicode(cell.ch) != U' ') return r;
-    }
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -247,18 +234,7 @@ void TerminalConsole::Finish() {
   Present();
   finished_ = true;
   UnregisterCleanup(FinishThunk, this);
-  // The shell's prompt goes on the line after the content; below the last
-  // row the terminal scrolls the screen up one row to make room.
-  std::string tail = "\x1b[0m";
-  int last = LastContentRow(screen());
-  if (last == 0) {
-    AppendMove(tail, 1, 1);
-  } else {
-    AppendMove(tail, 1, last);
-    tail += "\r\n";
-  }
-  tail += "\x1b[?25h";
-  WriteOut(tail);
+  WriteOut(RenderFinish(screen()));
   if (in_is_terminal_ && g_saved.fd == in_fd_) RestoreSaved();
 }
 

@@ -1,0 +1,282 @@
+// The file system on Windows: names arrive as UTF-8 and go to the wide
+// (UTF-16) calls, so that Turkish letters in a name work whatever the
+// system's code page.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "os/file_system.h"
+#include "os/interrupt.h"
+
+namespace kavinta {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size = static_cast<int>(utf8.size());
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+  return wide;
+}
+
+/// Why a file operation failed, in Turkish (UTF-8), for the screen.
+std::string Reason(DWORD err) {
+  switch (err) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return "dosya başka bir programda açık";
+    case ERROR_ACCESS_DENIED:
+      return "yazma izni yok";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "diskte yer yok";
+    case ERROR_FILE_TOO_LARGE:
+      return "dosya boyu sınırı aşıldı";
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+      return "ad çok uzun";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_DIRECTORY:
+      return "klasör yok";
+    case ERROR_WRITE_PROTECT:
+      return "salt okunur disk";
+    case ERROR_INVALID_NAME:
+      return "geçersiz dosya adı";
+    case ERROR_NOT_READY:
+      return "sürücü hazır değil";
+    default:
+      return "sistem hatası " + std::to_string(err);
+  }
+}
+
+/// Replacing a file that another program holds open (a spreadsheet, an
+/// editor) is refused as "access denied"; the user needs to hear that the
+/// file is open elsewhere, not that it may not be written. A file that
+/// cannot be opened for deletion by anyone because of a sharing mode is open
+/// in another program.
+DWORD RenameError(DWORD err, const std::wstring& final_name) {
+  if (err != ERROR_ACCESS_DENIED) return err;
+  HANDLE h = CreateFileW(final_name.c_str(), DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return err;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : err;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+/// The length of a drive prefix ("C:") at the start of a path, or 0.
+size_t DrivePrefix(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    return 2;
+  }
+  return 0;
+}
+
+class Win32InputFile : public InputFile {
+ public:
+  Win32InputFile(HANDLE h, int64_t size) : h_(h), size_(size) {}
+  ~Win32InputFile() override { CloseHandle(h_); }
+  long Read(uint8_t* buf, size_t n) override {
+    // ReadFile takes 32-bit counts; the reading loop asks for far less.
+    DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    DWORD got = 0;
+    if (!ReadFile(h_, buf, want, &got, nullptr)) {
+      // The writing end of a pipe closed: that is its end, not an error.
+      return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+    return static_cast<long>(got);
+  }
+  int64_t Size() override { return size_; }
+  bool Rewind() override {
+    LARGE_INTEGER zero{};
+    return size_ >= 0 && SetFilePointerEx(h_, zero, nullptr, FILE_BEGIN);
+  }
+
+ private:
+  HANDLE h_;
+  int64_t size_;
+};
+
+class Win32OutputFile : public OutputFile {
+ public:
+  Win32OutputFile(HANDLE h, std::string temp, std::string final_name)
+      : h_(h), temp_(std::move(temp)), final_(std::move(final_name)) {
+    buffer_.reserve(kBufferSize);
+    RegisterTempFile(temp_);
+  }
+  ~Win32OutputFile() override {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    if (!committed_) DeleteFileW(Wide(temp_).c_str());
+    UnregisterTempFile(temp_);
+  }
+
+  void Write(const void* p, size_t n) override {
+    if (failed_) return;
+    const char* bytes = static_cast<const char*>(p);
+    if (buffer_.size() + n > kBufferSize) {
+      Flush();
+      if (n >= kBufferSize) {
+        WriteAll(bytes, n);
+        return;
+      }
+    }
+    buffer_.insert(buffer_.end(), bytes, bytes + n);
+  }
+
+  bool Close() override {
+    if (h_ == INVALID_HANDLE_VALUE) return !failed_;
+    Flush();
+    if (!CloseHandle(h_)) Fail(GetLastError());
+    h_ = INVALID_HANDLE_VALUE;
+    return !failed_;
+  }
+
+  bool Commit() override {
+    if (!Close()) return false;
+    const std::wstring final_name = Wide(final_);
+    if (!MoveFileExW(Wide(temp_).c_str(), final_name.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      Fail(RenameError(GetLastError(), final_name));
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+  std::string error() const override { return error_; }
+
+ private:
+  static constexpr size_t kBufferSize = 1 << 20;
+
+  void Fail(DWORD err) {
+    if (!failed_) error_ = Reason(err);
+    failed_ = true;
+  }
+  void Flush() {
+    if (!buffer_.empty()) WriteAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  void WriteAll(const char* p, size_t n) {
+    while (n > 0 && !failed_) {
+      DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+      DWORD put = 0;
+      if (!WriteFile(h_, p, chunk, &put, nullptr)) {
+        Fail(GetLastError());
+        return;
+      }
+      p += put;
+      n -= put;
+    }
+  }
+
+  HANDLE h_;
+  std::string temp_, final_;
+  std::vector<char> buffer_;
+  bool failed_ = false;
+  bool committed_ = false;
+  std::string error_;
+};
+
+/// The identity of an existing file or folder: its volume and its index there.
+bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE h = CreateFileW(Wide(name).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(h, info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const size_t drive = DrivePrefix(path);
+  size_t sep = std::string::npos;
+  for (size_t i = path.size(); i > drive; --i) {
+    if (IsSeparator(path[i - 1])) {
+      sep = i - 1;
+      break;
+    }
+  }
+  if (sep == std::string::npos) return drive > 0 ? path.substr(0, drive) : ".";
+  if (sep == drive) return path.substr(0, drive + 1);  // "\" or "C:\": the root
+  return path.substr(0, sep);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t drive = DrivePrefix(path);
+  for (size_t i = path.size(); i > drive; --i) {
+    if (IsSeparator(path[i - 1])) return path.substr(i);
+  }
+  return path.substr(drive);
+}
+
+std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, OpenStatus* status) {
+  HANDLE h = CreateFileW(Wide(name).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD open_error = GetLastError();  // the folder's look-up below changes it
+    // A missing file in an existing folder is "not found"; a missing folder,
+    // no access (a folder of that name too) or a name the system rejects is
+    // another failure.
+    *status = open_error == ERROR_FILE_NOT_FOUND && IsFolder(FolderOf(name))
+                  ? OpenStatus::kNotFound
+                  : OpenStatus::kOtherFailure;
+    return nullptr;
+  }
+  int64_t size = -1;
+  if (GetFileType(h) == FILE_TYPE_DISK) {
+    LARGE_INTEGER li;
+    if (GetFileSizeEx(h, &li)) size = li.QuadPart;
+  }
+  *status = OpenStatus::kOk;
+  return std::make_unique<Win32InputFile>(h, size);
+}
+
+std::unique_ptr<OutputFile> RealFileSystem::Create(const std::string& name, std::string* error) {
+  static int counter = 0;
+  std::string folder = FolderOf(name);
+  if (!folder.empty() && !IsSeparator(folder.back()) && folder.back() != ':') folder += '\\';
+  std::string temp = folder + ".kavinta-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(++counter) + ".tmp";
+  // Others may read and delete it meanwhile: an interrupt's cleanup on
+  // another thread removes it even while it is open here.
+  HANDLE h = CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *error = Reason(GetLastError());
+    return nullptr;
+  }
+  return std::make_unique<Win32OutputFile>(h, std::move(temp), name);
+}
+
+bool RealFileSystem::Remove(const std::string& name) {
+  if (DeleteFileW(Wide(name).c_str())) return true;
+  const DWORD err = GetLastError();
+  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
+
+bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  if (!FileIdentity(a, &ia) || !FileIdentity(b, &ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool RealFileSystem::IsFolder(const std::string& name) {
+  DWORD attrs = GetFileAttributesW(Wide(name).c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace kavinta
