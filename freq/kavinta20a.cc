@@ -20,7 +20,6 @@ const Program kFrequencyProgram = {
     .title = "Kavinta 2.0a",
     .banner_line = "Türkçe metinler için sıklık listesi;",
     .asks_count_question = false,
-    .version = "2.0a",
     .make_line_sink = MakeFrequencyLineSink,
     .outputs = kFrequencyOutputs,
     .write = WriteFrequencyList,

@@ -25,7 +25,6 @@ const Program kIndexProgram = {
     .title = "Kavinta 2.3",
     .banner_line = "Türkçe metinler için sözcük dizini;",
     .asks_count_question = true,
-    .version = "2.3",
     .make_line_sink = MakeIndexLineSink,
     .outputs = kIndexOutputs,
     .write = WriteIndex,

@@ -108,7 +108,7 @@ bool Equal(const uint8_t* p, int n, const ByteString& s) {
   return n == s.size() && std::memcmp(p, s.data(), static_cast<size_t>(n)) == 0;
 }
 
-/// Every code of the index edition holds a "y" or a "z".
+/// Every code of the index program holds a "y" or a "z".
 bool MayHoldCode(const uint8_t* p, int n) {
   for (int i = 0; i < n; ++i) {
     if (p[i] == 'y' || p[i] == 'z') return true;

@@ -87,7 +87,6 @@ struct Program {
   std::string_view title;        ///< "Kavinta 2.3"
   std::string_view banner_line;  ///< the banner's first credit line, UTF-8
   bool asks_count_question;
-  std::string_view version;  ///< the edition, for --version ("2.3")
   std::unique_ptr<LineSink> (*make_line_sink)(RecordList& records);
   std::span<const OutputSpec> outputs;
   /// Writes the sorted records (at least one) into files[k], one for each

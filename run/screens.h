@@ -33,7 +33,7 @@ void DrawNoRecordsScreen(Console& console, const std::string& base_name);
 void DrawReadErrorScreen(Console& console, const std::string& base_name);
 void DrawOutOfMemoryScreen(Console& console);
 /// The working screen with its title, input and output lines; the index
-/// edition clears the screen first, the frequency edition keeps the prompt
+/// program clears the screen first, the frequency program keeps the prompt
 /// row as typed.
 void DrawWorkingScreen(Console& console, std::string_view title, const std::string& base_name,
                        bool clear_first);
