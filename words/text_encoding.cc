@@ -205,6 +205,12 @@ void EncodingDetector::Feed(const uint8_t* p, size_t n) {
       i += ascii;
       converted_size_ += static_cast<int64_t>(ascii);
       if (i == n) break;
+      if (StartsWithTwoByteCharacter(p + i, n - i)) {
+        i += 2;
+        ++converted_size_;
+        has_multibyte_ = true;
+        continue;
+      }
       uint32_t code_point;
       if (const size_t length = DecodeWhole(p + i, n - i, code_point)) {
         i += length;
@@ -264,6 +270,9 @@ size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
   // an earlier block breaks) is held and goes out as room comes.
   size_t read = 0;
   size_t written = 0;
+  const auto in_address = reinterpret_cast<uintptr_t>(in);
+  const auto out_address = reinterpret_cast<uintptr_t>(out);
+  const bool apart = out_address + n <= in_address || in_address + n <= out_address;
   auto emit = [&](uint8_t byte) {
     if (held_count_ == 0 && written < read) {
       out[written++] = byte;
@@ -273,10 +282,21 @@ size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
   };
   while (read < n) {
     if (sequence_.bytes_missing == 0 && held_count_ == 0) {
-      const size_t ascii = CopyAscii(in + read, n - read, out + written);
+      const size_t behind = read - written;
+      const size_t ascii =
+          CopyAscii(in + read, n - read, out + written, apart || behind == 0 || behind >= 8);
       read += ascii;
       written += ascii;
       if (read == n) break;
+      if (StartsWithTwoByteCharacter(in + read, n - read)) {
+        // Above the Latin table, two bytes reach only Greek, Cyrillic,
+        // Hebrew, Arabic and the like: none of it is in Windows-1254.
+        const uint32_t code_point = TwoByteCodePoint(in + read);
+        out[written++] =
+            code_point < kLatinEnd ? kLatinToWindows1254[code_point] : kOutsideAlphabet;
+        read += 2;
+        continue;
+      }
       uint32_t code_point;
       if (const size_t length = DecodeWhole(in + read, n - read, code_point)) {
         read += length;
@@ -351,10 +371,18 @@ size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out) {
 }
 
 void AppendWindows1254AsUtf8(const uint8_t* p, size_t n, std::string& out) {
-  const size_t old_size = out.size();
-  out.resize(old_size + 3 * n);
-  const size_t written = Windows1254ToUtf8(p, n, reinterpret_cast<uint8_t*>(out.data() + old_size));
-  out.resize(old_size + written);
+  // A chunk at a time, so that the room made ahead of the output (three
+  // times the input) stays small and warm however long the input.
+  constexpr size_t kChunk = 4096;
+  for (size_t done = 0; done < n;) {
+    const size_t chunk = std::min(kChunk, n - done);
+    const size_t old_size = out.size();
+    out.resize(old_size + 3 * chunk);
+    const size_t written =
+        Windows1254ToUtf8(p + done, chunk, reinterpret_cast<uint8_t*>(out.data() + old_size));
+    out.resize(old_size + written);
+    done += chunk;
+  }
 }
 
 }  // namespace kavinta

@@ -82,7 +82,7 @@ class Utf8Reader {
   static constexpr size_t kMaxFinishSize = 3;
 
   /// Reads in[0..n) and writes at most n bytes to out; returns the count
-  /// written. out may be in itself (reading in place) or must not overlap it.
+  /// written. out is either in itself (reading in place) or apart from it.
   /// A character the block cuts is finished by the next call. After a cut
   /// sequence that turns out to be invalid, up to 3 bytes of output can come
   /// out of a later call (or Finish) than the input they belong to.
@@ -98,7 +98,9 @@ class Utf8Reader {
 
   text_encoding_internal::Utf8Sequence sequence_;
   int64_t position_ = 0;  // input bytes read before the current block
-  uint8_t held_[4] = {};  // output waiting for room, oldest first
+  // Output waiting for room, oldest first: at most the 3 bytes of a broken
+  // sequence from earlier blocks, and the byte after them for a moment.
+  uint8_t held_[4] = {};
   uint8_t held_count_ = 0;
 };
 
