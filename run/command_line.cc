@@ -163,13 +163,13 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   ProgressLine line(output, !c.quiet && output.ErrIsTerminal());
   RecordList records(capacity);
   int64_t bytes_read = 0;
-  bool read_ok;
+  ReadReport read;
   {
     line.Phase(job.shown, "1/3 okunuyor");
     LineProgress progress(line, output);
-    read_ok = ReadRecords(program, input.get(), input->Size(), records, bytes_read, progress);
+    read = ReadRecords(program, std::move(input), records, bytes_read, progress);
   }
-  input.reset();
+  const bool read_ok = read.ok;
   if (records.out_of_memory()) {
     line.Clear();
     output.Err(who + job.shown + ": bellek yetmedi; hiçbir dosyaya dokunulmadı\n");
@@ -194,7 +194,7 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   {
     line.Phase(job.shown, "3/3 yazılıyor");
     LineProgress progress(line, output);
-    writing.Write(records, WriteOptions{c.with_counts}, progress);
+    writing.Write(records, WriteOptions{c.with_counts, read.encoding}, progress);
   }
   WriteReport report = writing.Commit();
   line.Clear();
@@ -213,7 +213,8 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   for (const auto& [note, name] : report.earlier_stayed)
     output.Err(who + std::string(note) + name + "\n");
   std::string summary = job.shown + ": " + std::to_string(records.size()) + " kelime, " +
-                        std::to_string(report.result.heads) + " madde başı; yazıldı:";
+                        std::to_string(report.result.heads) + " madde başı; yazıldı" +
+                        (IsUtf8(read.encoding) ? " (UTF-8, girişi gibi):" : ":");
   for (size_t k = 0; k < job.outputs.size(); ++k) {
     if (report.result.keep[k]) summary += " " + job.outputs[k].shown_name;
   }

@@ -41,17 +41,17 @@ void ReadInput(const Program& program, RunState& s) {
     }
     s.with_counts = answer == CountAnswer::kYes;
   }
-  s.input_size = input ? input->Size() : -1;
   DrawWorkingScreen(c, program.title, s.base_name, program.asks_count_question);
   s.progress_bar.DrawTrack();
   DrawPhaseLabel(c, Phase::kReading);
   c.SetForeground(kBlue);
 
   BarProgress progress(s.progress_bar, c);
-  const bool read_ok =
-      ReadRecords(program, input.get(), s.input_size, s.records, s.bytes_read, progress);
+  const ReadReport read = ReadRecords(program, std::move(input), s.records, s.bytes_read, progress);
+  s.input_size = read.input_size;
+  s.encoding = read.encoding;
+  const bool read_ok = read.ok;
   s.progress_bar.DrawTrack();
-  input.reset();
   if (s.records.refused()) {
     s.notes.push_back(Utf8ToCp857("Yalnızca ilk ") + std::to_string(s.records.capacity()) +
                       Utf8ToCp857(" kelime alındı; gerisi okunmadı."));
@@ -99,7 +99,7 @@ void WriteOutput(const Program& program, RunState& s) {
   DrawPhaseLabel(c, Phase::kWriting);
   c.SetForeground(kBlue);
   BarProgress progress(s.progress_bar, c);
-  writing.Write(s.records, WriteOptions{s.with_counts}, progress);
+  writing.Write(s.records, WriteOptions{s.with_counts, s.encoding}, progress);
   s.progress_bar.DrawTrack();
 
   WriteReport report = writing.Commit();
@@ -114,6 +114,10 @@ void WriteOutput(const Program& program, RunState& s) {
                                       ? "Bundan önceki çıkış dosyaları yenilendi."
                                       : "Önceki dosyalar olduğu gibi kaldı."));
   } else {
+    if (IsUtf8(s.encoding)) {
+      s.notes.insert(s.notes.begin(),
+                     Utf8ToCp857("Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı."));
+    }
     for (const auto& [note, name] : report.earlier_stayed) {
       s.notes.push_back(Utf8ToCp857(note) + name);
     }

@@ -20,10 +20,20 @@ class SortSteps : public SortProgress {
 
 }  // namespace
 
-bool ReadRecords(const Program& program, InputFile* input, int64_t input_size, RecordList& records,
-                 int64_t& bytes_read, PhaseProgress& progress) {
+ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
+                       RecordList& records, int64_t& bytes_read, PhaseProgress& progress) {
+  ReadReport report;
+  DecodedInput decoded = DecodeInput(std::move(input), progress);
+  if (decoded.read_error) {
+    report.ok = false;
+    return report;
+  }
+  report.encoding = decoded.encoding;
+  report.input_size = decoded.input ? decoded.input->Size() : -1;
   std::unique_ptr<LineSink> sink = program.make_line_sink(records);
-  return ReadLines(input, *sink, records, input_size, bytes_read, progress);
+  report.ok =
+      ReadLines(decoded.input.get(), *sink, records, report.input_size, bytes_read, progress);
+  return report;
 }
 
 void SortRecords(RecordList& records, PhaseProgress& progress) {
@@ -45,7 +55,8 @@ void FileWriting::Write(const RecordList& records, const WriteOptions& options,
   std::vector<std::unique_ptr<TextOutput>> outputs;
   std::vector<TextOutput*> files;
   for (int k : index_in_set_) {
-    outputs.push_back(std::make_unique<TextOutput>(k < 0 ? nullptr : set_.file(k)));
+    outputs.push_back(
+        std::make_unique<TextOutput>(k < 0 ? nullptr : set_.file(k), options.encoding));
     files.push_back(outputs.back().get());
   }
   result_ = program_.write(records, options, files, progress);

@@ -5,20 +5,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "os/file_system.h"
+#include "run/input_encoding.h"
 #include "run/output_set.h"
 #include "run/program.h"
 #include "words/record_list.h"
 
 namespace kavinta {
 
-/// Reads the input's lines through the program's line sink into `records`.
-/// False when the input could not be read to its end.
-bool ReadRecords(const Program& program, InputFile* input, int64_t input_size, RecordList& records,
-                 int64_t& bytes_read, PhaseProgress& progress);
+/// What reading an input came to.
+struct ReadReport {
+  bool ok = true;  ///< false: the input could not be read to its end
+  TextEncoding encoding = TextEncoding::kWindows1254;
+  int64_t input_size = -1;  ///< in the bytes the line sinks read; -1 when unknown
+};
+
+/// Tells the input's encoding, then reads its lines through the program's
+/// line sink into `records`. A null input (one that failed to open) has no
+/// lines.
+ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
+                       RecordList& records, int64_t& bytes_read, PhaseProgress& progress);
 
 /// Sorts all records into ascending byte order, a progress step per
 /// partition step.

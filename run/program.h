@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "run/text_output.h"
+#include "words/text_encoding.h"
 #include "words/record_list.h"
 
 namespace kavinta {
@@ -68,9 +69,12 @@ struct OutputSpec {
   std::string_view note_when_earlier_stays;
 };
 
-/// What the user chose for the run.
+/// What the user chose for the run, and how its files are written.
 struct WriteOptions {
   bool with_counts = false;  ///< the index writes a count line after each head
+  /// The outputs take the input's encoding: Windows-1254, or UTF-8 (with a
+  /// byte order mark when the input had one).
+  TextEncoding encoding = TextEncoding::kWindows1254;
 };
 
 /// What a writer tells of the files it wrote.

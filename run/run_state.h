@@ -12,6 +12,7 @@
 #include "os/file_system.h"
 #include "run/progress_bar.h"
 #include "words/record_list.h"
+#include "words/text_encoding.h"
 
 namespace kavinta {
 
@@ -38,6 +39,8 @@ struct RunState {
   ProgressBar progress_bar;
   int64_t bytes_read = 0;   ///< bytes read plus one for every line end passed
   int64_t input_size = -1;  ///< the input's size in bytes; -1 when unknown
+  /// The input's encoding; the outputs are written in it.
+  TextEncoding encoding = TextEncoding::kWindows1254;
 
   /// The keys ran out during a question: the run ends at once.
   bool keys_ran_out = false;

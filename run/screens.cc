@@ -38,7 +38,7 @@ void DrawBanner(Console& c, std::string_view title, std::string_view first_credi
   WriteAt(c, 27, 11, Utf8ToCp857("eski Türkçe metinlerin çeviriyazısı için"));
   WriteAt(c, 27, 12, Utf8ToCp857("Türk abecesine göre sıralar, harfleri"));
   WriteAt(c, 27, 13, Utf8ToCp857("Türkçe kurallarıyla küçültür."));
-  WriteAt(c, 27, 14, Utf8ToCp857("Windows-1254 metin dosyaları okur ve yazar."));
+  WriteAt(c, 27, 14, Utf8ToCp857("Windows-1254 ve UTF-8 metinleri okur, yazar."));
   WriteAt(c, 27, 16, Utf8ToCp857("Kavinta projesi"));
   WriteAt(c, 25, 18, Utf8ToCp857("Başlamak için lütfen bekleyiniz..."));
 }

@@ -1,10 +1,13 @@
 // The buffered writer both programs' writers format their files through:
 // bytes gathered in a block and handed to the output file in large writes,
-// so that a line costs a few copies and no call into the file. A writer
-// whose file could not be created (or that the run leaves out) swallows
-// its bytes.
+// so that a line costs a few copies and no call into the file. The writers
+// format Windows-1254; when the run's input was UTF-8, each byte is written
+// as its UTF-8 character on the way to the file (after a byte order mark
+// when the input had one). A writer whose file could not be created (or
+// that the run leaves out) swallows its bytes.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -12,13 +15,20 @@
 #include <string_view>
 
 #include "os/file_system.h"
+#include "words/text_encoding.h"
 
 namespace kavinta {
 
 class TextOutput {
  public:
   /// `file` may be null: the bytes then go nowhere.
-  explicit TextOutput(OutputFile* file) : file_(file), bytes_(new char[kSize]) {}
+  explicit TextOutput(OutputFile* file, TextEncoding encoding = TextEncoding::kWindows1254)
+      : file_(file), encoding_(encoding), bytes_(new char[kSize]) {
+    if (file_ != nullptr && encoding_ == TextEncoding::kUtf8WithBom) {
+      file_->Write(kUtf8Bom, sizeof kUtf8Bom);
+    }
+    if (encoding_ != TextEncoding::kWindows1254) utf8_.reset(new uint8_t[3 * kSize]);
+  }
   ~TextOutput() { Flush(); }
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -56,10 +66,22 @@ class TextOutput {
  private:
   static constexpr size_t kSize = 64 * 1024;
   void Send(const void* p, size_t n) {
-    if (file_ != nullptr) file_->Write(p, n);
+    if (file_ == nullptr) return;
+    if (!utf8_) {
+      file_->Write(p, n);
+      return;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    for (size_t done = 0; done < n;) {
+      const size_t k = std::min(n - done, kSize);
+      file_->Write(utf8_.get(), Windows1254ToUtf8(bytes + done, k, utf8_.get()));
+      done += k;
+    }
   }
 
   OutputFile* file_;
+  TextEncoding encoding_;
+  std::unique_ptr<uint8_t[]> utf8_;  // room for the UTF-8 form of a block
   std::unique_ptr<char[]> bytes_;
   size_t used_ = 0;
 };

@@ -58,6 +58,10 @@ class EncodingDetector {
   /// The encoding of everything fed, once the last block has been fed.
   TextEncoding Result() const;
 
+  /// True when what was fed already settles the answer as Windows-1254 (an
+  /// invalid sequence without a byte order mark): the rest need not be fed.
+  bool settled() const { return has_invalid_ && !has_bom_; }
+
   /// The number of bytes Utf8Reader gives for everything fed (Convert and
   /// Finish together); only counted when Result() is a UTF-8 one.
   int64_t converted_size() const;

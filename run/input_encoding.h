@@ -1,0 +1,40 @@
+// The input as the line sinks read it: Windows-1254 bytes. A UTF-8 input is
+// told apart before reading (it begins with the byte order mark, or it is
+// valid UTF-8 from start to end with at least one multi-byte character) and
+// converted on the way in, one byte per character; any other input is read
+// as it is.
+//
+// Telling takes a pass over the input before the reading: it stops at once
+// at the first sequence that is not UTF-8, so a Windows-1254 text with
+// Turkish letters costs next to nothing; a UTF-8 text is read twice. An input
+// that cannot go back to its start (a pipe) is decided on what it has shown
+// by its first mebibyte (a byte order mark, an invalid sequence, or valid
+// multi-byte characters; pure ASCII so far reads as Windows-1254), and that
+// beginning is replayed to the reading.
+#pragma once
+
+#include <memory>
+
+#include "os/file_system.h"
+#include "run/program.h"
+#include "words/text_encoding.h"
+
+namespace kavinta {
+
+struct DecodedInput {
+  /// Reads Windows-1254 bytes; its Size() is the number it gives (-1 when
+  /// unknown). Null when the raw input was null.
+  std::unique_ptr<InputFile> input;
+  TextEncoding encoding = TextEncoding::kWindows1254;
+  /// The pass that tells the encoding could not read the input.
+  bool read_error = false;
+};
+
+/// Tells the encoding of `raw` and returns it ready for reading. `progress`
+/// is ticked while the input is looked at.
+DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress);
+
+/// True for the UTF-8 encodings.
+inline bool IsUtf8(TextEncoding e) { return e != TextEncoding::kWindows1254; }
+
+}  // namespace kavinta
