@@ -88,7 +88,8 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
     }
     progress.Tick();
     detector.Feed(block.data(), static_cast<size_t>(got));
-    if (!can_rewind) head.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
+    if (!can_rewind)
+      head.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
     if (detector.settled()) break;
     if (!can_rewind && head.size() >= kPipeLookAhead) break;
   }

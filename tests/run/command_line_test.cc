@@ -26,7 +26,7 @@ struct Call {
 };
 
 Call CallProgram(const Program& program, MemoryFileSystem& fs, std::vector<std::string> args,
-         bool terminal = false, int32_t capacity = RecordList::kCapacity) {
+                 bool terminal = false, int32_t capacity = RecordList::kCapacity) {
   CapturedOutput output;
   output.terminal = terminal;
   const CommandLine c = ParseCommandLine(program, args);
@@ -54,11 +54,14 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrongAndWriteNothing) {
       {&kIndexProgram, {"-c"}, "kavinta23: hiçbir DOSYA verilmedi"},
       {&kIndexProgram, {"-o", "yok", "a"}, "kavinta23: böyle bir klasör yok: yok"},
       {&kIndexProgram, {"MBS"}, "kavinta23: çıkış dosyası bir girişin üzerine yazılırdı: MBS.txt"},
-      {&kIndexProgram, {"a", "aDizin"},
+      {&kIndexProgram,
+       {"a", "aDizin"},
        "kavinta23: çıkış dosyası bir girişin üzerine yazılırdı: aDizin.txt"},
-      {&kFrequencyProgram, {"a", "./a.txt"},
+      {&kFrequencyProgram,
+       {"a", "./a.txt"},
        "kavinta20a: iki giriş aynı çıkış dosyasını yazardı: aDizin.txt"},
-      {&kFrequencyProgram, {"a", "d/a", "-o", "d"},
+      {&kFrequencyProgram,
+       {"a", "d/a", "-o", "d"},
        "kavinta20a: iki giriş aynı çıkış dosyasını yazardı: d/aDizin.txt"},
   };
   for (const Case& c : cases) {
@@ -70,8 +73,8 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrongAndWriteNothing) {
     fs.files["MBS.txt"] = kSample;
     Call call = CallProgram(*c.program, fs, c.args);
     EXPECT_EQ(call.status, kExitUsage);
-    EXPECT_EQ(call.err, std::string(c.message) + "\nAyrıntılar için: " +
-                            std::string(c.program->command) + " --help\n");
+    EXPECT_EQ(call.err, std::string(c.message) +
+                            "\nAyrıntılar için: " + std::string(c.program->command) + " --help\n");
     EXPECT_EQ(call.out, "");
     EXPECT_TRUE(fs.Logged("create").empty());
     EXPECT_TRUE(fs.Logged("open").empty());
@@ -100,7 +103,8 @@ TEST(CommandLineTest, OneTextGivesTheFilesOfTheInteractiveRun) {
     EXPECT_EQ(call.err, "");
     EXPECT_EQ(fs.files[c.folder + "ornekDizin.txt"],
               SourceBytes(std::string("tests/index/fixtures/") + c.index_fixture));
-    EXPECT_EQ(fs.files[c.folder + "ornekSorun.txt"], SourceBytes("tests/index/fixtures/ornekSorun.txt"));
+    EXPECT_EQ(fs.files[c.folder + "ornekSorun.txt"],
+              SourceBytes("tests/index/fixtures/ornekSorun.txt"));
     EXPECT_EQ(fs.files[c.folder + "MBS.txt"], SourceBytes("tests/index/fixtures/MBS.txt"));
     EXPECT_EQ(call.out, "metin/ornek.txt: 12 kelime, 4 madde başı; yazıldı: " + c.folder +
                             "ornekDizin.txt " + c.folder + "ornekSorun.txt " + c.folder +

@@ -1,0 +1,188 @@
+// UTF-8 texts through whole runs: told apart from Windows-1254, read with
+// the transcription letters folded to their base letters, and written back
+// in UTF-8; every Windows-1254 text as before.
+#include "run/input_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "freq/kavinta20a.h"
+#include "index/kavinta23.h"
+#include "run/command_line.h"
+#include "run/phases.h"
+#include "tests/harness.h"
+#include "words/text_encoding.h"
+
+namespace kavinta {
+namespace {
+
+struct QuietOutput : CommandLineOutput {
+  void Out(std::string_view s) override { out += s; }
+  void Err(std::string_view s) override { err += s; }
+  bool ErrIsTerminal() override { return false; }
+  std::string out, err;
+};
+
+/// The files a command-line run of `program` writes for the text `bytes`
+/// (named x.txt), by name; the status in *status.
+std::map<std::string, std::string> Outputs(const Program& program, const std::string& bytes,
+                                           int* status = nullptr, std::string* out = nullptr) {
+  MemoryFileSystem fs;
+  fs.files["x.txt"] = bytes;
+  QuietOutput output;
+  std::vector<std::string> args = {"x"};
+  if (program.asks_count_question) args.push_back("-c");
+  const int s = RunCommandLine(program, ParseCommandLine(program, args), fs, output);
+  if (status) *status = s;
+  if (out) *out = output.out;
+  fs.files.erase("x.txt");
+  return fs.files;
+}
+
+std::string ToUtf8(const std::string& windows1254) {
+  std::string out;
+  AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(windows1254.data()), windows1254.size(),
+                          out);
+  return out;
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+TEST(InputEncodingTest, TranscriptionLettersFoldToTheirBaseLettersInBothPrograms) {
+  // Each UTF-8 text gives what its Windows-1254 rendering gives, in UTF-8.
+  struct Case {
+    const char* utf8;
+    const char* windows1254_as_utf8;  // the same text with the base letters
+  } cases[] = {
+      {"1 ḥāl ṣabr ẓulm ḳul ḫān ġāzī ūlā", "1 hal sabr zulm kul han gazi ula"},
+      {"2 Āşıḳ ʿaşḳ ʾiṭāʿat", "2 Aşık aşk itaat"},
+      {"3 ŋ ev\xCC\x84 ǖ ḉ", "3  ev ü ç"},
+      {"4 çay 😀 su", "4 çay  su"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const std::string expected_1254 = W(c.windows1254_as_utf8) + "\r\n";
+    for (const Program* program : {&kIndexProgram, &kFrequencyProgram}) {
+      auto today = Outputs(*program, expected_1254);
+      ASSERT_FALSE(today.empty());
+      auto utf8 = Outputs(*program, std::string(c.utf8) + "\r\n");
+      auto with_bom = Outputs(*program, kBom + c.utf8 + "\r\n");
+      for (const auto& [name, bytes] : today) {
+        EXPECT_EQ(utf8[name], ToUtf8(bytes)) << name;
+        EXPECT_EQ(with_bom[name], kBom + ToUtf8(bytes)) << name;
+      }
+    }
+  }
+}
+
+TEST(InputEncodingTest, WhatIsNotUtf8IsReadAsToday) {
+  // Invalid UTF-8, a Windows-1254 text, pure ASCII: the same bytes as today.
+  const std::string cases[] = {
+      W("1 çay su\r\n"),
+      "1 ev \xC3\xA7"
+      "ay \xE7\r\n",           // valid UTF-8 but for one byte
+      "1 ev \xC3\r\n",         // a cut sequence
+      "1 ev \xC0\x80 su\r\n",  // an overlong form
+      "1 ev su\r\n",           // pure ASCII
+  };
+  for (const std::string& text : cases) {
+    MemoryFileSystem fs;
+    fs.files["x.txt"] = text;
+    RecordList records(100);
+    int64_t bytes_read = 0;
+    struct : PhaseProgress {
+      int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
+    } progress;
+    OpenStatus status;
+    ReadReport read = ReadRecords(kFrequencyProgram, fs.OpenRead("x.txt", &status), records,
+                                  bytes_read, progress);
+    EXPECT_EQ(read.encoding, TextEncoding::kWindows1254) << text;
+    EXPECT_EQ(read.input_size, static_cast<int64_t>(text.size()));
+  }
+}
+
+TEST(InputEncodingTest, EdgesOfUtf8Texts) {
+  int status = 0;
+  std::string out;
+  // A lone byte order mark: a UTF-8 text without a word.
+  EXPECT_TRUE(Outputs(kFrequencyProgram, kBom, &status).empty());
+  EXPECT_EQ(status, kExitInputFailed);
+  // The mark is not part of the first line: its first token is the location.
+  auto index = Outputs(kIndexProgram, kBom + "7 ev\r\n", &status, &out);
+  EXPECT_EQ(index["MBS.txt"], kBom + "ev\t1\r\n");
+  EXPECT_EQ(out,
+            "x.txt: 1 kelime, 1 madde başı; yazıldı (UTF-8, girişi gibi): xDizin.txt MBS.txt\n");
+  // A 4-byte character and a decomposable capital.
+  auto list = Outputs(kFrequencyProgram, "𝔸ĀB Ḥ\n");
+  EXPECT_EQ(list["xDizin.txt"], "ab\t1\r\nh\t1\r\n\r\nToplam kelime:\t2\r\nMadde başı:\t2\r\n");
+}
+
+TEST(InputEncodingTest, AnyWindows1254TextInUtf8GivesTodaysFilesInUtf8) {
+  // Random texts of words, locations, signs, Turkish and other letters and
+  // line ends, each holding a letter outside ASCII: their UTF-8 forms, with
+  // and without the mark, give the UTF-8 forms of today's files.
+  std::mt19937 rng(1254);
+  int written[2] = {0, 0};  // rounds whose text gave files, per program
+  // Some letters and signs of the programs' alphabets, some they drop (á,
+  // the comma, the euro sign 0x80, the no-break space 0xA0).
+  const std::string alphabet =
+      W("ev gel.di-ler çÇğĞıIİiöÖşŞüÜâÂéÑ (1) 0012 a,b 'x' á \t") + "\x80\xA0";
+  for (int round = 0; round < 40; ++round) {
+    std::string text = W("ç");
+    const int n = 1 + static_cast<int>(rng() % 300);
+    for (int k = 0; k < n; ++k) {
+      const uint32_t pick = rng() % 100;
+      text += pick < 8 ? std::string(pick < 4   ? "\r\n"
+                                     : pick < 6 ? "\n"
+                                                : "\r")
+                       : std::string(1, alphabet[rng() % alphabet.size()]);
+    }
+    SCOPED_TRACE(text);
+    for (const Program* program : {&kIndexProgram, &kFrequencyProgram}) {
+      auto today = Outputs(*program, text);
+      written[program == &kFrequencyProgram] += today.empty() ? 0 : 1;
+      auto utf8 = Outputs(*program, ToUtf8(text));
+      auto with_bom = Outputs(*program, kBom + ToUtf8(text));
+      EXPECT_EQ(utf8.size(), today.size());
+      for (const auto& [name, bytes] : today) {
+        EXPECT_EQ(utf8[name], ToUtf8(bytes)) << name;
+        EXPECT_EQ(with_bom[name], kBom + ToUtf8(bytes)) << name;
+      }
+    }
+  }
+  // Most texts give files, so the comparisons above compare something.
+  EXPECT_GE(written[0], 30);
+  EXPECT_GE(written[1], 30);
+}
+
+TEST(InputEncodingTest, APipeIsDecidedOnItsBeginningAndReplayed) {
+  // An input that cannot go back: its beginning is held and read again.
+  struct PipeInput : StringInput {
+    using StringInput::StringInput;
+    int64_t Size() override { return -1; }
+    bool Rewind() override { return false; }
+  };
+  struct : PhaseProgress {
+    int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
+  } progress;
+  const struct {
+    std::string text;
+    int words;
+    TextEncoding encoding;
+  } cases[] = {{"ḥāl\nçay\n", 2, TextEncoding::kUtf8},
+               {W("çay su\n"), 2, TextEncoding::kWindows1254},
+               {"ev su\n", 2, TextEncoding::kWindows1254}};
+  for (const auto& [text, words, encoding] : cases) {
+    RecordList records(100);
+    int64_t bytes_read = 0;
+    ReadReport read = ReadRecords(kFrequencyProgram, std::make_unique<PipeInput>(text, 3), records,
+                                  bytes_read, progress);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(records.size(), words) << text;
+    EXPECT_EQ(read.encoding, encoding) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kavinta
