@@ -94,6 +94,28 @@ std::wstring Utf8ToWide(const std::string& utf8) {
   return wide;
 }
 
+// Some consoles accept the virtual-terminal mode without acting on it (Wine's
+// shows the sequences as text): a harmless sequence is written, and the
+// mode counts only when the cursor did not move. Text it left is blanked.
+bool ConsoleTakesSequences(HANDLE out) {
+  static const wchar_t kProbe[] = L"\x1b[0m";
+  constexpr DWORD kProbeLength = sizeof kProbe / sizeof kProbe[0] - 1;
+  CONSOLE_SCREEN_BUFFER_INFO before, after;
+  DWORD put = 0;
+  if (!GetConsoleScreenBufferInfo(out, &before) ||
+      !WriteConsoleW(out, kProbe, kProbeLength, &put, nullptr) ||
+      !GetConsoleScreenBufferInfo(out, &after)) {
+    return false;
+  }
+  if (after.dwCursorPosition.X == before.dwCursorPosition.X &&
+      after.dwCursorPosition.Y == before.dwCursorPosition.Y) {
+    return true;
+  }
+  FillConsoleOutputCharacterW(out, L' ', kProbeLength, before.dwCursorPosition, &put);
+  SetConsoleCursorPosition(out, before.dwCursorPosition);
+  return false;
+}
+
 bool IsConsole(HANDLE h) {
   DWORD mode;
   return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR &&
@@ -195,8 +217,12 @@ std::unique_ptr<WindowsConsole> WindowsConsole::Open(HANDLE in, HANDLE out,
         (saved.out_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &
         ~ENABLE_WRAP_AT_EOL_OUTPUT;
     if (allow_virtual_terminal && SetConsoleMode(out, vt)) {
-      output = Output::kVirtualTerminal;
-      saved.virtual_terminal = true;
+      if (ConsoleTakesSequences(out)) {
+        output = Output::kVirtualTerminal;
+        saved.virtual_terminal = true;
+      } else {
+        SetConsoleMode(out, saved.out_mode);
+      }
     }
   }
   if (saved.in_saved || saved.out_saved) {
