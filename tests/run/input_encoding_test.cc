@@ -11,6 +11,7 @@
 #include "index/kavinta23.h"
 #include "run/command_line.h"
 #include "run/phases.h"
+#include "tests/golden_screen.h"
 #include "tests/harness.h"
 #include "words/text_encoding.h"
 
@@ -154,6 +155,22 @@ TEST(InputEncodingTest, AnyWindows1254TextInUtf8GivesTodaysFilesInUtf8) {
   // Most texts give files, so the comparisons above compare something.
   EXPECT_GE(written[0], 30);
   EXPECT_GE(written[1], 30);
+}
+
+TEST(InputEncodingTest, TheFinalScreenSaysTheFilesAreUtf8) {
+  MemoryFileSystem fs;
+  fs.files["ornek.txt"] = "001 ḥāl çay\r\n";
+  ProgramRun run(kIndexProgram, fs, "ornek\rEx");
+  ExpectScreen(run.console,
+               {
+                   {9, 25, "Kavinta 2.3", kYellow},
+                   {11, 25, "Giriş dosyası: ornek", kYellow},
+                   {12, 25, "Çıkış dosyası: ornekDizin", kYellow},
+                   {17, 25, "İşlem bitti.", kBlue},
+                   {18, 25, "Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı.", kBlue},
+                   {21, 25, "Çıkmak için her hangi bir tuşa basınız.", kBlue},
+               });
+  EXPECT_EQ(fs.files["MBS.txt"], "çay\t1\r\nhal\t1\r\n");
 }
 
 TEST(InputEncodingTest, APipeIsDecidedOnItsBeginningAndReplayed) {
