@@ -17,6 +17,7 @@
 
 #include "console/memory_console.h"
 #include "os/file_system.h"
+#include "run/command_line.h"
 #include "run/interactive_run.h"
 #include "run/program.h"
 #include "run/run_state.h"
@@ -141,6 +142,16 @@ class FaultFileSystem : public FileSystem {
 };
 
 // --- Whole runs ----------------------------------------------------------
+
+/// What a command-line run printed; standard error counts as a terminal
+/// when `terminal` is set.
+struct CapturedOutput : CommandLineOutput {
+  void Out(std::string_view s) override { out += s; }
+  void Err(std::string_view s) override { err += s; }
+  bool ErrIsTerminal() override { return terminal; }
+  std::string out, err;
+  bool terminal = false;
+};
 
 /// One interactive run of a program in-process on the in-memory console:
 /// `keys` (UTF-8, typed as CP857) are queued before it starts, so they are

@@ -11,15 +11,6 @@
 namespace kavinta {
 namespace {
 
-/// What a call printed, and whether standard error is a terminal.
-struct CapturedOutput : CommandLineOutput {
-  void Out(std::string_view s) override { out += s; }
-  void Err(std::string_view s) override { err += s; }
-  bool ErrIsTerminal() override { return terminal; }
-  std::string out, err;
-  bool terminal = false;
-};
-
 struct Call {
   int status;
   std::string out, err;

@@ -18,20 +18,13 @@
 namespace kavinta {
 namespace {
 
-struct QuietOutput : CommandLineOutput {
-  void Out(std::string_view s) override { out += s; }
-  void Err(std::string_view s) override { err += s; }
-  bool ErrIsTerminal() override { return false; }
-  std::string out, err;
-};
-
 /// The files a command-line run of `program` writes for the text `bytes`
 /// (named x.txt), by name; the status in *status.
 std::map<std::string, std::string> Outputs(const Program& program, const std::string& bytes,
                                            int* status = nullptr, std::string* out = nullptr) {
   MemoryFileSystem fs;
   fs.files["x.txt"] = bytes;
-  QuietOutput output;
+  CapturedOutput output;
   std::vector<std::string> args = {"x"};
   if (program.asks_count_question) args.push_back("-c");
   const int s = RunCommandLine(program, ParseCommandLine(program, args), fs, output);
