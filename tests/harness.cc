@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -76,9 +77,17 @@ std::string SourceBytes(const std::string& relative) { return ReadFileBytes(Sour
 
 ScopedTempDir::ScopedTempDir() {
   old_cwd_ = std::filesystem::current_path().string();
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kavinta-test-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
+  // A name no other folder has, as mkdtemp would make it (Windows has none).
+  std::random_device random;
+  for (int tries = 0;; ++tries) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("kavinta-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(dir)) {
+      path_ = dir.string();
+      break;
+    }
+    if (tries == 100) throw std::runtime_error("no free temporary folder name");
+  }
   std::filesystem::current_path(path_);
 }
 
