@@ -2,32 +2,36 @@
 // of at most 120 bytes, appended in input order and sorted in place between
 // reading and writing.
 //
-// Layout: records are not kept in 120-byte slots. Each record is a 32-byte
-// handle holding its first 24 bytes inline (the sort compares these with three
-// integer comparisons), the next 3 bytes and its length; bytes past the 27th
-// go to one arena. Encoded words are long (every Turkish letter is a 5-byte
-// code), and 27 inline bytes settle nearly every comparison of index records
-// without reading the arena; a full list's handles take 160 MB. Handles and
-// arena are reserved as address space for the whole capacity when the first
-// record arrives, but only the written part takes memory, so memory grows
-// with the input, not with the capacity, and the sort moves handles, never
-// record bytes. When the system refuses the reservation, the list takes no
-// record and says it is out of memory. Comparing two handles gives exactly the
-// unsigned byte order of the records (a proper prefix first), so every
-// partition step of the sort lands where it would on the full records. While
-// the sort works on a range whose records all share their first 27 bytes,
-// those handles hold the next 27 bytes instead (the same answers, without
-// reading the arena); the prefix is put back when the range is done.
+// Layout: a text repeats its words, so the list does not keep the records'
+// bytes one by one. Each record is split where its first byte at or below
+// the space (0x20) stands: its word part is the bytes before, its rest part
+// the bytes from there on (empty for a record without such a byte). Every
+// distinct word part and every distinct rest part is stored once, in a value
+// table of its own, and the record keeps only their ids: 4 bytes while no
+// record has a rest (the frequency program's words), 8 (word id, rest id)
+// from the first rest on (the index program's "word location"). Splitting
+// there keeps the order: a word part holds only bytes above the space, so a
+// word part that is a proper prefix of another is followed by a lower byte
+// or by nothing, and the records compare as their (word, rest) pairs do,
+// word first, each part in unsigned byte order.
+//
+// Sorting first renumbers the values of each table so that ids follow byte
+// order; records then compare exactly as their keys do, and equal records
+// have equal keys. The sort's partition steps run on the keys, never on
+// record bytes. Keys are reserved as address space for the whole capacity
+// at the first record, the tables grow with the distinct values; every block
+// is taken while reading, so a list that cannot get its memory refuses the
+// record and says it is out of memory, and the sort needs no memory of its
+// own but its stack of pending ranges.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "words/byte_string.h"
 #include "os/large_memory.h"
+#include "words/byte_string.h"
+#include "words/value_table.h"
 
 namespace kavinta {
 
@@ -52,7 +56,8 @@ class RecordList {
   bool full() const { return size_ >= capacity_; }
   /// A record was refused because the list was full.
   bool refused() const { return refused_; }
-  /// The memory for the records could not be reserved: no record is taken.
+  /// The memory for the records could not be had: the record that asked
+  /// for it and every later one are refused.
   bool out_of_memory() const { return out_of_memory_; }
 
   /// Stores the first 120 bytes of p[0..n) as the next record. Returns false,
@@ -70,6 +75,25 @@ class RecordList {
   /// Record i as a std::string (tests and tools).
   std::string ToString(int32_t i) const;
 
+  /// Record i as its two parts (see the layout above): the bytes before its
+  /// first byte at or below the space, and the bytes from there on. The
+  /// pointers stay valid while the list lives.
+  struct Parts {
+    const uint8_t* word;
+    int word_len;
+    const uint8_t* rest;
+    int rest_len;
+  };
+  Parts PartsOf(int32_t i) const;
+  /// Equal for two records exactly when their word parts are equal.
+  uint32_t WordId(int32_t i) const { return wide_ ? WideKeys()[i - 1] >> 32 : NarrowKeys()[i - 1]; }
+  /// Equal for two records exactly when their rest parts are equal; 0 for
+  /// an empty rest.
+  uint32_t RestId(int32_t i) const { return wide_ ? static_cast<uint32_t>(WideKeys()[i - 1]) : 0; }
+  /// How many records from i on (i included) equal record i; for a sorted
+  /// list, the run of equal records that starts at i.
+  int32_t RunLength(int32_t i) const;
+
   /// Sorts positions lo..hi (1-based, inclusive) into ascending byte
   /// order with Hoare partitioning around a copy of the middle record, both
   /// scans strict, exchanging also when I = J. Each partition step calls
@@ -78,55 +102,25 @@ class RecordList {
   /// call stack. `progress` may be null.
   void Sort(int32_t lo, int32_t hi, SortProgress* progress);
 
-  /// Bytes held by the list (handles and arena), for the benchmarks.
+  /// Bytes held by the list (keys and value tables), for the benchmarks.
   size_t MemoryBytes() const;
 
  private:
-  /// One record as the sort sees it: its first 27 bytes, zero-padded, as
-  /// big-endian integers, so that integer order is byte order; its length;
-  /// and where the bytes past the 27th lie in the arena.
-  struct Handle {
-    uint64_t head_hi;   ///< bytes 1-8
-    uint64_t head_mid;  ///< bytes 9-16
-    uint64_t head_lo;   ///< bytes 17-24
-    /// Bytes 25-27 in the top 24 bits, the length (0..120) in the next 8,
-    /// and in the low 32 the arena offset of bytes 28..len (len > 27 only).
-    uint64_t rest;
-  };
-  static_assert(sizeof(Handle) == 32, "two handles to a cache line");
-  static constexpr int kHead = 24;
-  static constexpr int kInline = 27;
-
-  static uint32_t Length(const Handle& h) { return static_cast<uint32_t>(h.rest >> 32) & 0xFF; }
-  const uint8_t* TailBytes(const Handle& h) const {
-    return arena_.get() + static_cast<uint32_t>(h.rest);
-  }
-  /// The first 27 bytes that every record of a range shares, while the
-  /// handles of that range hold the bytes after them.
-  struct Prefix {
-    uint64_t head_hi;
-    uint64_t head_mid;
-    uint64_t head_lo;
-    uint64_t bytes_25_27;  ///< in the top 24 bits
-  };
-  bool SharePrefix(int32_t first, int32_t last) const;
-  void DropPrefix(int32_t first, int32_t last);
-  void RestorePrefix(int32_t first, int32_t last, const Prefix& prefix);
-
-  void Partition(int32_t left, int32_t right, int32_t& i, int32_t& j);
-  bool Less(const Handle& a, const Handle& b) const;
-  bool TailLess(const Handle& a, const Handle& b) const;
-
-  Handle* handle(int32_t i) { return reinterpret_cast<Handle*>(handles_.get()) + (i - 1); }
-  const Handle* handle(int32_t i) const {
-    return reinterpret_cast<const Handle*>(handles_.get()) + (i - 1);
+  uint32_t* NarrowKeys() const { return reinterpret_cast<uint32_t*>(keys_.get()); }
+  uint64_t* WideKeys() const { return reinterpret_cast<uint64_t*>(keys_.get()); }
+  /// From 4-byte to 8-byte keys, at the first record with a rest part.
+  bool Widen();
+  /// Renumbers the values of both tables into byte order and the keys with them.
+  void Renumber();
+  bool Refuse() {
+    out_of_memory_ = true;
+    return false;
   }
 
-  // Both are reserved for the whole capacity on first use; pages not yet
-  // written cost no memory.
-  LargeBlock handles_;
-  LargeBlock arena_;        // bytes past the 27th of each record
-  uint32_t arena_end_ = 0;  // next free arena offset
+  ValueTable words_;
+  ValueTable rests_;  // the empty rest is id 0
+  LargeBlock keys_;   // for the whole capacity once the first record arrives
+  bool wide_ = false;
   int32_t size_ = 0;
   int32_t capacity_;
   bool refused_ = false;

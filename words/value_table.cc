@@ -1,0 +1,227 @@
+#include "words/value_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace kavinta {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "keys are byte-swapped on load");
+
+uint64_t LoadBigEndian(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+
+/// A value as Renumber sorts it: 8 of its bytes from the depth reached, as
+/// a big-endian integer padded with zeros; how many bytes it has from that
+/// depth on (capped at 9: "more than 8"); its id; and room for its block's
+/// place once sorted.
+struct Entry {
+  uint64_t key;
+  uint32_t id_and_rest;  // bytes left (0..9) in the top 4 bits, the id below
+  uint32_t place;
+};
+static_assert(sizeof(Entry) == 16);
+constexpr int kIdBitsOfEntry = 28;
+
+uint32_t EntryId(const Entry& e) { return e.id_and_rest & ((1u << kIdBitsOfEntry) - 1); }
+uint32_t EntryRest(const Entry& e) { return e.id_and_rest >> kIdBitsOfEntry; }
+
+// Two distinct values with the same 8 bytes at a depth differ further on or
+// in their lengths: the one that ends first (fewer bytes left) comes first,
+// and only two that both go on past these 8 bytes need the next 8.
+bool EntryLess(const Entry& a, const Entry& b) {
+  if (a.key != b.key) return a.key < b.key;
+  return EntryRest(a) < EntryRest(b);
+}
+
+constexpr int kFirstSlotBits = 10;
+constexpr int32_t kFirstRoom = 1024;
+
+}  // namespace
+
+ValueTable::ValueTable(int32_t max_values)
+    : max_values_(std::clamp(max_values, 1, int32_t{1} << kIdBitsOfEntry)),
+      id_bits_(std::bit_width(static_cast<uint32_t>(max_values_))) {}
+
+uint64_t ValueTable::Hash(const uint64_t* words, int n8) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (int k = 0; k < n8; ++k) {
+    h = (h ^ words[k]) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 29);
+}
+
+int32_t ValueTable::Intern(const uint8_t* p, int n) {
+  n = std::clamp(n, 0, kMaxLength);
+  // The value as its block: length byte, bytes, zeros.
+  uint64_t words[(kMaxLength + 1 + 7) / 8] = {};
+  auto* block = reinterpret_cast<uint8_t*>(words);
+  block[0] = static_cast<uint8_t>(n);
+  if (n > 0) std::memcpy(block + 1, p, static_cast<size_t>(n));
+  const int n8 = (n + 1 + 7) / 8;
+  const uint64_t hash = Hash(words, n8);
+
+  // After a renumbering the table is rebuilt for the new ids.
+  if (!slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
+  if (slots_) {
+    const uint32_t mask = (1u << slot_bits_) - 1;
+    const uint32_t id_mask = (1u << id_bits_) - 1;
+    const uint32_t tag = static_cast<uint32_t>(hash) & ~id_mask;
+    uint32_t at = static_cast<uint32_t>(hash >> (64 - slot_bits_));
+    for (;; at = (at + 1) & mask) {
+      const uint32_t slot = slots()[at];
+      if (slot == 0) break;
+      if ((slot & ~id_mask) != tag) continue;
+      const int32_t id = static_cast<int32_t>((slot & id_mask) - 1);
+      if (std::memcmp(Block(id), block, static_cast<size_t>(n8) * 8) == 0) return id;
+    }
+  }
+  if (size_ >= max_values_ || !Reserve() || !Store(words, n8)) return -1;
+  const int32_t id = size_ - 1;
+  Insert(hash, id);
+  if (id > 0) ordered_ = false;
+  return id;
+}
+
+bool ValueTable::Reserve() {
+  if (size_ == places_room_) {
+    const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * places_room_));
+    LargeBlock grown;
+    if (!grown.Reserve(static_cast<size_t>(room) * sizeof(uint32_t))) return false;
+    if (size_ > 0) std::memcpy(grown.get(), places_.get(), static_cast<size_t>(size_) * 4);
+    places_ = std::move(grown);
+    places_room_ = room;
+  }
+  if (size_ >= work_room_) {
+    // Only address space until a renumbering writes it.
+    const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * size_));
+    if (!work_.Reserve(static_cast<size_t>(room) * sizeof(Entry))) {
+      work_room_ = 0;
+      return false;
+    }
+    work_room_ = room;
+  }
+  // At most 7 slots in 10 taken.
+  if (!slots_ || int64_t{size_ + 1} * 10 > (int64_t{1} << slot_bits_) * 7) {
+    if (!GrowSlots(slots_ ? slot_bits_ + 1 : std::max(slot_bits_, kFirstSlotBits))) return false;
+  }
+  return true;
+}
+
+bool ValueTable::GrowSlots(int bits) {
+  LargeBlock grown;
+  if (!grown.Reserve((size_t{1} << bits) * sizeof(uint32_t))) return false;
+  slots_ = std::move(grown);
+  slot_bits_ = bits;
+  for (int32_t id = 0; id < size_; ++id) {
+    const uint8_t* block = Block(id);
+    Insert(Hash(reinterpret_cast<const uint64_t*>(block), (block[0] + 1 + 7) / 8), id);
+  }
+  return true;
+}
+
+void ValueTable::Insert(uint64_t hash, int32_t id) {
+  const uint32_t mask = (1u << slot_bits_) - 1;
+  const uint32_t id_mask = (1u << id_bits_) - 1;
+  uint32_t at = static_cast<uint32_t>(hash >> (64 - slot_bits_));
+  while (slots()[at] != 0) at = (at + 1) & mask;
+  slots()[at] = (static_cast<uint32_t>(hash) & ~id_mask) | static_cast<uint32_t>(id + 1);
+}
+
+bool ValueTable::Store(const uint64_t* words, int n8) {
+  const size_t bytes = static_cast<size_t>(n8) * 8;
+  if (chunk_used_ + bytes > kChunkBytes - kChunkSlack) {
+    if (!chunks_) {
+      // Every value could need a block of 128 bytes; a chunk wastes less
+      // than one block at its end.
+      max_chunks_ = static_cast<int32_t>(
+          int64_t{max_values_} * 128 / static_cast<int64_t>(kChunkBytes - kChunkSlack - 128) + 2);
+      chunks_.reset(new (std::nothrow) LargeBlock[static_cast<size_t>(max_chunks_)]);
+      if (!chunks_) return false;
+    }
+    if (chunk_count_ == max_chunks_ || !chunks_[chunk_count_].Reserve(kChunkBytes)) return false;
+    ++chunk_count_;
+    chunk_used_ = 0;
+  }
+  std::memcpy(chunks_[chunk_count_ - 1].get() + chunk_used_, words, bytes);
+  places()[size_] =
+      static_cast<uint32_t>(chunk_count_ - 1) << kWordBits | static_cast<uint32_t>(chunk_used_ / 8);
+  chunk_used_ += bytes;
+  ++size_;
+  return true;
+}
+
+namespace {
+
+/// Sorts entries [first, last) whose values agree in their first `depth`
+/// bytes, then each group that agrees in the next 8 too, 8 bytes further on.
+template <class LoadKey>
+void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
+  std::sort(e + first, e + last, EntryLess);
+  for (int32_t i = first; i < last;) {
+    int32_t j = i + 1;
+    while (j < last && e[j].key == e[i].key && EntryRest(e[j]) == EntryRest(e[i])) ++j;
+    // Distinct values: a group of more than one goes on past these bytes.
+    if (j - i > 1) {
+      for (int32_t k = i; k < j; ++k) load(e[k], depth + 8);
+      SortEntries(e, i, j, depth + 8, load);
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
+const uint32_t* ValueTable::BeginRenumber() {
+  auto* e = reinterpret_cast<Entry*>(work_.get());
+  auto load = [this](Entry& entry, int depth) {
+    const uint32_t id = EntryId(entry);
+    const uint8_t* block = Block(static_cast<int32_t>(id));
+    const int left = block[0] - depth;
+    uint64_t key = 0;
+    if (left > 0) {
+      key = LoadBigEndian(block + 1 + depth);  // within the chunk's slack at worst
+      if (left < 8) key &= ~uint64_t{0} << (8 * (8 - left));
+    }
+    entry.key = key;
+    entry.id_and_rest = static_cast<uint32_t>(std::min(left, 9)) << kIdBitsOfEntry | id;
+  };
+  for (int32_t id = 0; id < size_; ++id) {
+    e[id].id_and_rest = static_cast<uint32_t>(id);
+    load(e[id], 0);
+  }
+  SortEntries(e, 0, size_, 0, load);
+  // The places in rank order go with the entries; the places array then
+  // holds each old id's rank.
+  for (int32_t rank = 0; rank < size_; ++rank) e[rank].place = places()[EntryId(e[rank])];
+  for (int32_t rank = 0; rank < size_; ++rank)
+    places()[EntryId(e[rank])] = static_cast<uint32_t>(rank);
+  return places();
+}
+
+void ValueTable::EndRenumber() {
+  const auto* e = reinterpret_cast<const Entry*>(work_.get());
+  for (int32_t rank = 0; rank < size_; ++rank) places()[rank] = e[rank].place;
+  ordered_ = true;
+  // The hash table holds the old ids: it is built again for the next value.
+  // The workspace is taken again when a value arrives.
+  slots_.Reset();
+  work_.Reset();
+  work_room_ = 0;
+}
+
+size_t ValueTable::MemoryBytes() const {
+  size_t values =
+      chunk_count_ == 0 ? 0 : (static_cast<size_t>(chunk_count_) - 1) * kChunkBytes + chunk_used_;
+  size_t slots = slots_ ? (size_t{1} << slot_bits_) * sizeof(uint32_t) : 0;
+  return values + static_cast<size_t>(size_) * sizeof(uint32_t) + slots;
+}
+
+}  // namespace kavinta

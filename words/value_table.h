@@ -1,0 +1,104 @@
+// The value table: distinct byte strings of at most 120 bytes, each stored
+// once and known by a small id, for the record list.
+//
+// Design: a text of five million words holds a few hundred thousand distinct
+// ones, so the record list keeps one id per record and each distinct value
+// here. Values lie in 1 MiB chunks, each as a block of a length byte, the
+// bytes and zeros up to a multiple of 8 bytes, so that finding a value and
+// comparing two compare whole 8-byte words; chunks never move, so a value's
+// bytes stay where they are while the table lives. An open-addressing hash
+// table (linear probing, 4-byte slots of an id and some bits of the hash)
+// finds a value's id. Ids are handed out in order of arrival; Renumber gives
+// them the byte order of their values instead, so that comparing two ids
+// compares their values. Every block of memory the table uses is taken while
+// values are added, including the workspace Renumber needs: a value that
+// finds no memory is refused, and Renumber itself never fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "os/large_memory.h"
+
+namespace kavinta {
+
+class ValueTable {
+ public:
+  static constexpr int kMaxLength = 120;
+
+  /// A table for at most `max_values` values; takes no memory until the
+  /// first value.
+  explicit ValueTable(int32_t max_values);
+  ValueTable(ValueTable&&) = default;
+  ValueTable& operator=(ValueTable&&) = default;
+
+  /// The id of p[0..n) (n <= 120), added as the next id when new; -1 when
+  /// the memory for a new value could not be had (nothing is added then).
+  int32_t Intern(const uint8_t* p, int n);
+
+  int32_t size() const { return size_; }
+  /// The bytes of value `id` (0 <= id < size()); they stay valid while the
+  /// table lives.
+  const uint8_t* Data(int32_t id) const { return Block(id) + 1; }
+  int Length(int32_t id) const { return Block(id)[0]; }
+
+  /// True when id order is byte order of the values (unsigned bytes, a
+  /// proper prefix first): after Renumber, until a new value arrives.
+  bool ordered() const { return ordered_; }
+
+  /// Renumbering in two steps. Begin sorts the values and returns, for each
+  /// old id, its new id (the rank of its value); the caller relabels what
+  /// holds ids; End then moves the values to their new ids. Between the two,
+  /// only Data and Length of old ids may be called.
+  const uint32_t* BeginRenumber();
+  void EndRenumber();
+
+  /// Bytes of memory in use (values, ids, hash table), for the benchmarks.
+  size_t MemoryBytes() const;
+
+ private:
+  // A value's place: chunk index and 8-byte word within the chunk.
+  static constexpr int kChunkBits = 20;
+  static constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
+  static constexpr int kWordBits = kChunkBits - 3;
+  // Reads of a whole 8-byte word past a value's block stay inside the chunk.
+  static constexpr size_t kChunkSlack = 16;
+
+  const uint8_t* Block(int32_t id) const {
+    uint32_t place = places()[id];
+    return chunks_[place >> kWordBits].get() + size_t{place & ((1u << kWordBits) - 1)} * 8;
+  }
+  uint32_t* places() const { return reinterpret_cast<uint32_t*>(places_.get()); }
+  uint32_t* slots() const { return reinterpret_cast<uint32_t*>(slots_.get()); }
+
+  /// Stores the block `words` (n8 8-byte words) as the next value; false
+  /// without memory.
+  bool Store(const uint64_t* words, int n8);
+  /// Makes room for one more value in every block: places, hash table and
+  /// the renumbering workspace.
+  bool Reserve();
+  bool GrowSlots(int bits);
+  void Insert(uint64_t hash, int32_t id);
+  static uint64_t Hash(const uint64_t* words, int n8);
+
+  int32_t max_values_;
+  int32_t size_ = 0;
+  int id_bits_;  // slot = tag << id_bits_ | (id + 1)
+  bool ordered_ = true;
+
+  // Chunks of value blocks, and where the next block goes.
+  std::unique_ptr<LargeBlock[]> chunks_;
+  int32_t chunk_count_ = 0;
+  int32_t max_chunks_ = 0;
+  size_t chunk_used_ = kChunkBytes;  // in the last chunk
+
+  LargeBlock places_;  // uint32 per id: where its block is
+  int32_t places_room_ = 0;
+  LargeBlock slots_;  // the hash table; empty after Renumber until a value arrives
+  int slot_bits_ = 0;
+  LargeBlock work_;  // 16 bytes per value, for Renumber
+  int32_t work_room_ = 0;
+};
+
+}  // namespace kavinta
