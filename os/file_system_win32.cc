@@ -53,21 +53,42 @@ std::string Reason(DWORD err) {
   }
 }
 
-/// Replacing a file that another program holds open (a spreadsheet, an
-/// editor) is refused as "access denied"; the user needs to hear that the
-/// file is open elsewhere, not that it may not be written. A file that
-/// cannot be opened for deletion by anyone because of a sharing mode is open
-/// in another program.
-DWORD RenameError(DWORD err, const std::wstring& final_name) {
-  if (err != ERROR_ACCESS_DENIED) return err;
+/// The longest name of one file or folder that Windows file systems take.
+constexpr size_t kMaxComponent = 255;
+
+bool HasComponentTooLong(const std::wstring& path) {
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == L'\\' || path[i] == L'/') {
+      if (i - start > kMaxComponent) return true;
+      start = i + 1;
+    }
+  }
+  return false;
+}
+
+/// Why renaming the finished file over its final name failed. Replacing a
+/// file that another program holds open (a spreadsheet, an editor) or a
+/// folder is refused as "access denied"; the user needs to hear which, not
+/// that the file may not be written. A name too long is not always told as
+/// such (Wine says "not found").
+std::string RenameFailure(DWORD err, const std::wstring& final_name) {
+  if (HasComponentTooLong(final_name)) return Reason(ERROR_FILENAME_EXCED_RANGE);
+  if (err != ERROR_ACCESS_DENIED) return Reason(err);
+  DWORD attrs = GetFileAttributesW(final_name.c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return "aynı adda bir klasör var";
+  }
+  // A file no one may open for deleting because of a sharing mode is open
+  // in another program.
   HANDLE h = CreateFileW(final_name.c_str(), DELETE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
-    return err;
+    return Reason(err);
   }
-  return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : err;
+  return Reason(GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : err);
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -145,7 +166,9 @@ class Win32OutputFile : public OutputFile {
     const std::wstring final_name = Wide(final_);
     if (!MoveFileExW(Wide(temp_).c_str(), final_name.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      Fail(RenameError(GetLastError(), final_name));
+      const DWORD err = GetLastError();
+      if (!failed_) error_ = RenameFailure(err, final_name);
+      failed_ = true;
       return false;
     }
     committed_ = true;
