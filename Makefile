@@ -72,3 +72,25 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# Windows: both programs as .exe files that need no DLL, cross-built with
+# MinGW-w64, and the unit tests, run under Wine by test-windows together with
+# an end-to-end run of the programs in a Wine console. Wine keeps its own
+# prefix in the build folder; its first start there takes some 20 s.
+# Debian: apt-get install g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev tmux
+WINDOWS_BUILD ?= build-windows
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+
+.PHONY: windows test-windows
+
+$(WINDOWS_BUILD)/build.ninja:
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+
+windows: $(WINDOWS_BUILD)/build.ninja
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target kavinta23 kavinta20a unit_tests
+
+test-windows: windows
+	$(WINE_ENV) wineboot --init >/dev/null 2>&1 || true
+	cd $(WINDOWS_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
+	$(WINE_ENV) bash tests/e2e/windows_wine_e2e.sh $(WINDOWS_BUILD)/kavinta23.exe $(WINDOWS_BUILD)/kavinta20a.exe

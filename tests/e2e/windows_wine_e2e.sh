@@ -1,0 +1,151 @@
+# The Windows programs under Wine, as a user and a script meet them:
+#   - kavinta23.exe in a Wine console in a terminal (tmux): the banner, the
+#     name prompt, the count question, a complete run on the sample with the
+#     final screen's texts and colours, its three files byte for byte the
+#     fixtures, a key to end it, the terminal as it was;
+#   - Ctrl-C while a large text is read: status 130, no file written, no
+#     temporary file, the files of an earlier run as they were;
+#   - kavinta20a.exe with its keys from a pipe and its screen to a file: the
+#     list byte for byte the fixture;
+#   - the command line (-c FILE -o DIR), also with Turkish letters in a name.
+# Wine's console shows no virtual-terminal sequences, so these runs show the
+# console's cell output; its key events come from the terminal's bytes.
+#
+# Usage: bash windows_wine_e2e.sh PATH-TO-kavinta23.exe PATH-TO-kavinta20a.exe
+# (make test-windows sets WINEPREFIX to a prefix of the build.)
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/runs.sh"
+
+exe23=$1
+exe20a=$2
+[[ $exe23 == /* ]] || exe23="$PWD/$exe23"
+[[ $exe20a == /* ]] || exe20a="$PWD/$exe20a"
+[[ -f $exe23 && -f $exe20a ]] || e2e_fail "no programs at \"$exe23\" and \"$exe20a\""
+command -v wine >/dev/null 2>&1 || e2e_fail "wine is not installed"
+here=$(cd "$(dirname "$0")" && pwd)
+sample23="$here/../../examples/ornek.txt"
+sample20a="$here/../freq/fixtures/ornek.txt"
+index_fixtures="$here/../index/fixtures"
+freq_fixture="$here/../freq/fixtures/ornekDizin.txt"
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+wineboot --init >/dev/null 2>&1 || true
+
+# The terminal runs of lib.sh and runs.sh start a program by its path: one
+# that starts the .exe under Wine stands in for it.
+wrapper() {
+  local exe=$1 name=$2 path="$E2E_TMP/$2"
+  {
+    echo '#!/bin/sh'
+    printf 'export WINEPREFIX=%q WINEDEBUG=-all WINEDLLOVERRIDES=%q\n' \
+      "${WINEPREFIX:-$HOME/.wine}" "$WINEDLLOVERRIDES"
+    printf 'exec wine %q "$@"\n' "$exe"
+  } >"$path"
+  chmod +x "$path"
+  echo "$path"
+}
+kavinta23=$(wrapper "$exe23" kavinta23)
+kavinta20a=$(wrapper "$exe20a" kavinta20a)
+
+# The folder holds exactly the names given (sorted), besides the input.
+expect_folder() {
+  local what=$1 dir=$2 want=$3 listed
+  listed=$(cd "$dir" && ls -A | LC_ALL=C sort | tr '\n' ' ')
+  [[ $listed == "$want " ]] || e2e_fail "$what: the folder holds \"$listed\", expected \"$want\""
+}
+
+expect_index_files() {
+  local what=$1 dir=$2 pair written expected
+  for pair in "ornekDizin.txt ornekDizin.E.txt" "ornekSorun.txt ornekSorun.txt" "MBS.txt MBS.txt"; do
+    read -r written expected <<<"$pair"
+    cmp -s "$dir/$written" "$index_fixtures/$expected" ||
+      e2e_fail "$what: $written differs from the fixture $expected"
+  done
+}
+
+# --- Keys from a pipe, the screen to a file (in the background) -------------
+piped=$(e2e_workdir)
+cp "$sample20a" "$piped/ornek.txt"
+(cd "$piped" && printf 'ornek\r' | "$kavinta20a" >screen.out 2>screen.err; echo $? >status) &
+piped_pid=$!
+
+# --- A complete interactive run ------------------------------------------
+full=$(e2e_workdir)
+cp "$sample23" "$full/ornek.txt"
+run_start full "$full" "$kavinta23"
+run_use full
+e2e_wait_for "Kavinta 2.3" 30
+e2e_expect_text 8 25 "Kavinta 2.3"
+e2e_read_colours
+e2e_expect_colours 8 25 11 93 46
+e2e_cursor_visible && e2e_fail "the cursor shows during the banner"
+e2e_wait_for "Giriş dosyası:" 15
+e2e_send_text ornek
+e2e_send_key Enter
+e2e_wait_for "(E/H)" 10
+e2e_send_text E
+e2e_wait_for "İşlem bitti." 20
+sleep 0.5
+e2e_expect_final_screen "Kavinta 2.3"
+expect_index_files "the interactive run" "$full"
+expect_folder "the interactive run" "$full" "MBS.txt ornek.txt ornekDizin.txt ornekSorun.txt"
+[[ -s $E2E_STATUS_FILE ]] && e2e_fail "ended before its closing key: $(<"$E2E_STATUS_FILE")"
+e2e_send_text x
+run_wait_exit full 10
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "the interactive run: exit status $E2E_EXIT_STATUS"
+run_check_restored full
+e2e_screen | grep -qF "İşlem bitti." || e2e_fail "the last screen did not stay"
+
+# --- Ctrl-C while a large text is read ---------------------------------------
+# 4 GiB of zero bytes (sparse: no disk space) take seconds to read. The files
+# of an earlier run must stay as they were.
+large=$(e2e_workdir)
+truncate -s 4G "$large/buyuk.txt" || e2e_fail "cannot make the large input"
+for name in buyukDizin.txt buyukSorun.txt MBS.txt; do echo "earlier $name" >"$large/$name"; done
+run_start large "$large" "$kavinta23"
+run_use large
+e2e_wait_for "Giriş dosyası:" 30
+e2e_send_text buyuk
+e2e_send_key Enter
+e2e_wait_for "(E/H)" 10
+e2e_send_text E
+e2e_wait_for "Okunuyor" 10
+sleep 0.5
+[[ -s $E2E_STATUS_FILE ]] && e2e_fail "the large text was read too soon to interrupt"
+e2e_send_key C-c
+run_wait_exit large 10
+[[ $E2E_EXIT_STATUS == 130 ]] || e2e_fail "Ctrl-C: exit status $E2E_EXIT_STATUS, expected 130"
+run_check_restored large
+run_check_no_temporary "$large"
+expect_folder "Ctrl-C" "$large" "MBS.txt buyuk.txt buyukDizin.txt buyukSorun.txt"
+for name in buyukDizin.txt buyukSorun.txt MBS.txt; do
+  [[ $(<"$large/$name") == "earlier $name" ]] || e2e_fail "Ctrl-C: the earlier $name changed"
+done
+
+# --- The piped run ----------------------------------------------------------
+wait "$piped_pid"
+[[ $(<"$piped/status") == 0 ]] || e2e_fail "keys from a pipe: exit status $(<"$piped/status")"
+[[ -s $piped/screen.err ]] && e2e_fail "keys from a pipe: wrote to standard error"
+grep -qF "bitti." "$piped/screen.out" || e2e_fail "keys from a pipe: no \"İşlem bitti.\" in the screen"
+cmp -s "$piped/ornekDizin.txt" "$freq_fixture" || e2e_fail "keys from a pipe: the list differs"
+expect_folder "keys from a pipe" "$piped" "ornek.txt ornekDizin.txt screen.err screen.out status"
+
+# --- The command line ---------------------------------------------------------
+cli=$(e2e_workdir)
+mkdir -p "$cli/metin" "$cli/çıktı"
+cp "$sample23" "$cli/metin/ornek.txt"
+cp "$sample20a" "$cli/sözlük.txt"
+(cd "$cli" && "$kavinta23" -c metin/ornek.txt -o çıktı >stdout 2>stderr)
+status=$?
+[[ $status == 0 ]] || e2e_fail "kavinta23 -c -o: exit status $status: $(cat "$cli/stderr")"
+expect_index_files "kavinta23 -c -o" "$cli/çıktı"
+[[ $(<"$cli/stdout") == *"yazıldı: çıktı/ornekDizin.txt çıktı/ornekSorun.txt çıktı/MBS.txt" ]] ||
+  e2e_fail "kavinta23 -c -o: unexpected summary: $(<"$cli/stdout")"
+(cd "$cli" && "$kavinta20a" sözlük >stdout 2>stderr)
+status=$?
+[[ $status == 0 ]] || e2e_fail "kavinta20a with a Turkish name: exit status $status: $(cat "$cli/stderr")"
+cmp -s "$cli/sözlükDizin.txt" "$freq_fixture" || e2e_fail "kavinta20a with a Turkish name: the list differs"
+run_check_no_temporary "$cli"
+
+e2e_pass "a console run, Ctrl-C while reading, keys from a pipe and the command line under Wine"
