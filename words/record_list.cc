@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace kavinta {
@@ -137,6 +138,43 @@ void SortKeys(Key* keys, int32_t lo, int32_t hi, SortProgress* progress) {
   }
 }
 
+// The whole list's sort as the run draws it. The run shows the sort's cells
+// on a bar of 49 cells: cell I of a list of N records at offset
+// min(I * 50 div N, 48), drawn only when it differs from the cell before.
+// What the bar shows of the partition steps is therefore the sequence of
+// their distinct offsets, and for a list of more than 150 records that
+// sequence is 0, 1, ..., 48 whatever the records:
+//   - the cells come in ascending order of I (a step's cell follows every
+//     cell of its left part and precedes every cell of its right part);
+//   - every position q in 2..N is some step's I, or q + 1 is: a step on
+//     left..right ends with J < I and I - J <= 2, so a q in left+1..right
+//     is I, or I - 1, or lies in the left part (q <= J), whose own steps
+//     cover it, or in the right part, likewise; and every I lies in 2..N+1;
+//   - with N > 150 each offset holds two neighbouring positions of 2..N+1,
+//     the first of them at most N, so one of them is an I.
+// Such a sort therefore needs no partition steps: it counts the keys into
+// place and tells the progress one position of each offset, 2 and then
+// ceil(m * N / 50) for m = 1..48, as the work goes on.
+constexpr int32_t kCountedSortMin = 151;
+
+class OffsetCells {
+ public:
+  OffsetCells(SortProgress* progress, int32_t n) : progress_(progress), n_(n) {}
+  /// Tells the cells of the offsets below `end` (at most 49) not told yet.
+  void Upto(int end) {
+    for (; next_ < end; ++next_) {
+      if (progress_ != nullptr) {
+        progress_->Cell(next_ == 0 ? 2 : static_cast<int32_t>((int64_t{next_} * n_ + 49) / 50));
+      }
+    }
+  }
+
+ private:
+  SortProgress* progress_;
+  int32_t n_;
+  int next_ = 0;
+};
+
 }  // namespace
 
 RecordList::RecordList(int32_t capacity)
@@ -170,6 +208,8 @@ bool RecordList::Widen() {
   // The empty rest is the table's first value, id 0, and stays first in
   // byte order.
   if (rests_.Intern(nullptr, 0) != 0) return false;
+  // The counted sort of 8-byte keys spreads the word ids by rest first.
+  if (!spare_ && !spare_.Reserve(static_cast<size_t>(capacity_) * sizeof(uint32_t))) return false;
   LargeBlock wide;
   if (!wide.Reserve(static_cast<size_t>(capacity_) * sizeof(uint64_t))) return false;
   auto* to = reinterpret_cast<uint64_t*>(wide.get());
@@ -240,9 +280,69 @@ void RecordList::Renumber() {
   if (rest_map) rests_.EndRenumber();
 }
 
+void RecordList::CountedSort(SortProgress* progress) {
+  OffsetCells cells(progress, size_);
+  const int32_t n = size_;
+  if (!wide_) {
+    // Count each word id, then write each id as often as it came.
+    uint32_t* keys = NarrowKeys();
+    uint32_t* count = words_.Scratch();
+    std::fill(count, count + words_.size(), 0u);
+    for (int32_t k = 0; k < n; ++k) ++count[keys[k]];
+    cells.Upto(25);
+    int32_t at = 0;
+    for (int32_t word = 0; word < words_.size(); ++word) {
+      std::fill(keys + at, keys + at + count[word], static_cast<uint32_t>(word));
+      at += static_cast<int32_t>(count[word]);
+    }
+    cells.Upto(49);
+    return;
+  }
+  // Two counting passes, rest first and then word, each keeping the order
+  // of the one before: the word ids go to the spare block in rest order, and
+  // from there back to the keys in word order, each with the rest whose
+  // stretch of the spare block it came from.
+  uint64_t* keys = WideKeys();
+  uint32_t* by_rest = reinterpret_cast<uint32_t*>(spare_.get());
+  uint32_t* word_next = words_.Scratch();
+  uint32_t* rest_next = rests_.Scratch();
+  const int32_t word_count = words_.size();
+  const int32_t rest_count = rests_.size();
+  std::fill(word_next, word_next + word_count, 0u);
+  std::fill(rest_next, rest_next + rest_count, 0u);
+  for (int32_t k = 0; k < n; ++k) {
+    ++word_next[keys[k] >> 32];
+    ++rest_next[static_cast<uint32_t>(keys[k])];
+  }
+  auto starts = [](uint32_t* next, int32_t count) {
+    uint32_t at = 0;
+    for (int32_t v = 0; v < count; ++v) at += std::exchange(next[v], at);
+  };
+  starts(word_next, word_count);
+  starts(rest_next, rest_count);
+  cells.Upto(16);
+  for (int32_t k = 0; k < n; ++k) {
+    by_rest[rest_next[static_cast<uint32_t>(keys[k])]++] = static_cast<uint32_t>(keys[k] >> 32);
+  }
+  cells.Upto(32);
+  // rest_next[r] is now where the stretch of rest r ends.
+  uint32_t at = 0;
+  for (int32_t rest = 0; rest < rest_count; ++rest) {
+    for (; at < rest_next[rest]; ++at) {
+      const uint32_t word = by_rest[at];
+      keys[word_next[word]++] = uint64_t{word} << 32 | static_cast<uint32_t>(rest);
+    }
+  }
+  cells.Upto(49);
+}
+
 void RecordList::Sort(int32_t lo, int32_t hi, SortProgress* progress) {
   if (lo > hi) return;
   if (!words_.ordered() || !rests_.ordered()) Renumber();
+  if (lo == 1 && hi == size_ && size_ >= kCountedSortMin) {
+    CountedSort(progress);
+    return;
+  }
   if (wide_) {
     SortKeys(WideKeys(), lo, hi, progress);
   } else {

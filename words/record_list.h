@@ -112,6 +112,8 @@ class RecordList {
   bool Widen();
   /// Renumbers the values of both tables into byte order and the keys with them.
   void Renumber();
+  /// The sort of the whole list by counting (see record_list.cc).
+  void CountedSort(SortProgress* progress);
   bool Refuse() {
     out_of_memory_ = true;
     return false;
@@ -120,6 +122,7 @@ class RecordList {
   ValueTable words_;
   ValueTable rests_;  // the empty rest is id 0
   LargeBlock keys_;   // for the whole capacity once the first record arrives
+  LargeBlock spare_;  // 4 bytes a record, for the sort of 8-byte keys
   bool wide_ = false;
   int32_t size_ = 0;
   int32_t capacity_;

@@ -10,10 +10,30 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "keys are byte-swapped on load");
 
-uint64_t LoadBigEndian(const uint8_t* p) {
+uint64_t LoadWord(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
-  return __builtin_bswap64(v);
+  return v;
+}
+
+uint64_t LoadBigEndian(const uint8_t* p) { return __builtin_bswap64(LoadWord(p)); }
+
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+/// Word k of the n bytes at p as a little-endian integer, zeros past the
+/// end, built in registers from loads that stay within p[0..n).
+uint64_t WordOf(const uint8_t* p, int n, int k) {
+  const int at = 8 * k;
+  const int left = n - at;
+  if (left >= 8) return LoadWord(p + at);
+  if (n >= 8) return LoadWord(p + n - 8) >> (8 * (8 - left));
+  if (left >= 4) return Load32(p) | uint64_t{Load32(p + left - 4)} << (8 * (left - 4));
+  return p[0] | uint64_t{p[left / 2]} << (8 * (left / 2)) |
+         uint64_t{p[left - 1]} << (8 * (left - 1));
 }
 
 /// A value as Renumber sorts it: 8 of its bytes from the depth reached, as
@@ -40,17 +60,25 @@ bool EntryLess(const Entry& a, const Entry& b) {
 }
 
 constexpr int kFirstSlotBits = 10;
+// Places of blocks fit in 29 bits, so the hash keeps at least 3 in a slot.
+constexpr int32_t kMostValues = int32_t{1} << 24;
 constexpr int32_t kFirstRoom = 1024;
 
 }  // namespace
 
 ValueTable::ValueTable(int32_t max_values)
-    : max_values_(std::clamp(max_values, 1, int32_t{1} << kIdBitsOfEntry)),
-      id_bits_(std::bit_width(static_cast<uint32_t>(max_values_))) {}
+    : max_values_(std::clamp(max_values, 1, kMostValues)),
+      // Every value could need a block of the largest size; a chunk wastes
+      // less than one block at its end.
+      max_chunks_(
+          static_cast<int32_t>(int64_t{max_values_} * kMaxBlock /
+                                   static_cast<int64_t>(kChunkBytes - kChunkSlack - kMaxBlock) +
+                               2)),
+      place_bits_(std::bit_width(static_cast<uint32_t>(max_chunks_)) + kWordBits) {}
 
-uint64_t ValueTable::Hash(const uint64_t* words, int n8) {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  for (int k = 0; k < n8; ++k) {
+uint64_t ValueTable::Hash(const uint64_t* words, int n) {
+  uint64_t h = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(n + 1);
+  for (int k = 0; k < (n + 7) / 8; ++k) {
     h = (h ^ words[k]) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
   }
@@ -60,34 +88,37 @@ uint64_t ValueTable::Hash(const uint64_t* words, int n8) {
 
 int32_t ValueTable::Intern(const uint8_t* p, int n) {
   n = std::clamp(n, 0, kMaxLength);
-  // The value as its block: length byte, bytes, zeros.
-  uint64_t words[(kMaxLength + 1 + 7) / 8] = {};
-  auto* block = reinterpret_cast<uint8_t*>(words);
-  block[0] = static_cast<uint8_t>(n);
-  if (n > 0) std::memcpy(block + 1, p, static_cast<size_t>(n));
-  const int n8 = (n + 1 + 7) / 8;
-  const uint64_t hash = Hash(words, n8);
+  // The bytes as whole 8-byte words, the last one padded with zeros.
+  uint64_t words[(kMaxLength + 7) / 8];
+  const int n8 = (n + 7) / 8;
+  for (int k = 0; k < n8; ++k) words[k] = WordOf(p, n, k);
+  const uint64_t hash = Hash(words, n);
 
-  // After a renumbering the table is rebuilt for the new ids.
+  // After a renumbering the hash table is built again for the new ids.
   if (!slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
   if (slots_) {
     const uint32_t mask = (1u << slot_bits_) - 1;
-    const uint32_t id_mask = (1u << id_bits_) - 1;
-    const uint32_t tag = static_cast<uint32_t>(hash) & ~id_mask;
-    uint32_t at = static_cast<uint32_t>(hash >> (64 - slot_bits_));
-    for (;; at = (at + 1) & mask) {
+    const uint32_t place_mask = (1u << place_bits_) - 1;
+    const uint32_t tag = static_cast<uint32_t>(hash) & ~place_mask;
+    for (uint32_t at = static_cast<uint32_t>(hash >> (64 - slot_bits_));; at = (at + 1) & mask) {
       const uint32_t slot = slots()[at];
       if (slot == 0) break;
-      if ((slot & ~id_mask) != tag) continue;
-      const int32_t id = static_cast<int32_t>((slot & id_mask) - 1);
-      if (std::memcmp(Block(id), block, static_cast<size_t>(n8) * 8) == 0) return id;
+      if ((slot & ~place_mask) != tag) continue;
+      const uint8_t* block = BlockAt((slot & place_mask) - 1);
+      if (block[kLengthAt] != n) continue;
+      int k = 0;
+      while (k < n8 && LoadWord(block + kHeader + 8 * k) == words[k]) ++k;
+      if (k == n8) {
+        uint32_t id;
+        std::memcpy(&id, block, sizeof id);
+        return static_cast<int32_t>(id);
+      }
     }
   }
-  if (size_ >= max_values_ || !Reserve() || !Store(words, n8)) return -1;
-  const int32_t id = size_ - 1;
-  Insert(hash, id);
-  if (id > 0) ordered_ = false;
-  return id;
+  if (size_ >= max_values_ || !Reserve() || !Store(words, n)) return -1;
+  Insert(hash, places()[size_ - 1]);
+  if (size_ > 1) ordered_ = false;
+  return size_ - 1;
 }
 
 bool ValueTable::Reserve() {
@@ -121,28 +152,28 @@ bool ValueTable::GrowSlots(int bits) {
   slots_ = std::move(grown);
   slot_bits_ = bits;
   for (int32_t id = 0; id < size_; ++id) {
-    const uint8_t* block = Block(id);
-    Insert(Hash(reinterpret_cast<const uint64_t*>(block), (block[0] + 1 + 7) / 8), id);
+    const uint32_t place = places()[id];
+    const uint8_t* block = BlockAt(place);
+    const int n = block[kLengthAt];
+    uint64_t words[(kMaxLength + 7) / 8];
+    std::memcpy(words, block + kHeader, static_cast<size_t>(n + 7) / 8 * 8);
+    Insert(Hash(words, n), place);
   }
   return true;
 }
 
-void ValueTable::Insert(uint64_t hash, int32_t id) {
+void ValueTable::Insert(uint64_t hash, uint32_t place) {
   const uint32_t mask = (1u << slot_bits_) - 1;
-  const uint32_t id_mask = (1u << id_bits_) - 1;
+  const uint32_t place_mask = (1u << place_bits_) - 1;
   uint32_t at = static_cast<uint32_t>(hash >> (64 - slot_bits_));
   while (slots()[at] != 0) at = (at + 1) & mask;
-  slots()[at] = (static_cast<uint32_t>(hash) & ~id_mask) | static_cast<uint32_t>(id + 1);
+  slots()[at] = (static_cast<uint32_t>(hash) & ~place_mask) | (place + 1);
 }
 
-bool ValueTable::Store(const uint64_t* words, int n8) {
-  const size_t bytes = static_cast<size_t>(n8) * 8;
+bool ValueTable::Store(const uint64_t* words, int n) {
+  const size_t bytes = kHeader + static_cast<size_t>(n + 7) / 8 * 8;
   if (chunk_used_ + bytes > kChunkBytes - kChunkSlack) {
     if (!chunks_) {
-      // Every value could need a block of 128 bytes; a chunk wastes less
-      // than one block at its end.
-      max_chunks_ = static_cast<int32_t>(
-          int64_t{max_values_} * 128 / static_cast<int64_t>(kChunkBytes - kChunkSlack - 128) + 2);
       chunks_.reset(new (std::nothrow) LargeBlock[static_cast<size_t>(max_chunks_)]);
       if (!chunks_) return false;
     }
@@ -150,7 +181,11 @@ bool ValueTable::Store(const uint64_t* words, int n8) {
     ++chunk_count_;
     chunk_used_ = 0;
   }
-  std::memcpy(chunks_[chunk_count_ - 1].get() + chunk_used_, words, bytes);
+  uint8_t* block = chunks_[chunk_count_ - 1].get() + chunk_used_;
+  const uint64_t header = uint64_t{static_cast<uint8_t>(n)} << (8 * kLengthAt) |
+                          static_cast<uint32_t>(size_);  // the id
+  std::memcpy(block, &header, sizeof header);
+  std::memcpy(block + kHeader, words, bytes - kHeader);
   places()[size_] =
       static_cast<uint32_t>(chunk_count_ - 1) << kWordBits | static_cast<uint32_t>(chunk_used_ / 8);
   chunk_used_ += bytes;
@@ -184,10 +219,10 @@ const uint32_t* ValueTable::BeginRenumber() {
   auto load = [this](Entry& entry, int depth) {
     const uint32_t id = EntryId(entry);
     const uint8_t* block = Block(static_cast<int32_t>(id));
-    const int left = block[0] - depth;
+    const int left = block[kLengthAt] - depth;
     uint64_t key = 0;
     if (left > 0) {
-      key = LoadBigEndian(block + 1 + depth);  // within the chunk's slack at worst
+      key = LoadBigEndian(block + kHeader + depth);  // within the chunk's slack at worst
       if (left < 8) key &= ~uint64_t{0} << (8 * (8 - left));
     }
     entry.key = key;
@@ -208,13 +243,15 @@ const uint32_t* ValueTable::BeginRenumber() {
 
 void ValueTable::EndRenumber() {
   const auto* e = reinterpret_cast<const Entry*>(work_.get());
-  for (int32_t rank = 0; rank < size_; ++rank) places()[rank] = e[rank].place;
+  for (int32_t rank = 0; rank < size_; ++rank) {
+    places()[rank] = e[rank].place;
+    const uint32_t id = static_cast<uint32_t>(rank);
+    std::memcpy(BlockAt(e[rank].place), &id, sizeof id);
+  }
   ordered_ = true;
   // The hash table holds the old ids: it is built again for the next value.
-  // The workspace is taken again when a value arrives.
+  // The workspace stays, for the record list's counting.
   slots_.Reset();
-  work_.Reset();
-  work_room_ = 0;
 }
 
 size_t ValueTable::MemoryBytes() const {

@@ -3,16 +3,18 @@
 //
 // Design: a text of five million words holds a few hundred thousand distinct
 // ones, so the record list keeps one id per record and each distinct value
-// here. Values lie in 1 MiB chunks, each as a block of a length byte, the
-// bytes and zeros up to a multiple of 8 bytes, so that finding a value and
-// comparing two compare whole 8-byte words; chunks never move, so a value's
-// bytes stay where they are while the table lives. An open-addressing hash
-// table (linear probing, 4-byte slots of an id and some bits of the hash)
-// finds a value's id. Ids are handed out in order of arrival; Renumber gives
-// them the byte order of their values instead, so that comparing two ids
-// compares their values. Every block of memory the table uses is taken while
-// values are added, including the workspace Renumber needs: a value that
-// finds no memory is refused, and Renumber itself never fails.
+// here. Values lie in 1 MiB chunks, each as a block of an 8-byte header (its
+// id and its length) and its bytes with zeros up to a multiple of 8 bytes,
+// so that finding a value compares whole 8-byte words; chunks never move, so
+// a value's bytes stay where they are while the table lives. An open-
+// addressing hash table (linear probing) holds 4-byte slots of a block's
+// place and some bits of the value's hash, so that finding a value reads
+// its slot and its block and nothing else. Ids are handed out in order of
+// arrival; Renumber gives them the byte order of their values instead, so
+// that comparing two ids compares their values. Every block of memory the
+// table uses is taken while values are added, including the workspace
+// Renumber needs: a value that finds no memory is refused, and Renumber
+// itself never fails.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +29,8 @@ class ValueTable {
  public:
   static constexpr int kMaxLength = 120;
 
-  /// A table for at most `max_values` values; takes no memory until the
-  /// first value.
+  /// A table for at most `max_values` values (up to 2^24); takes no memory
+  /// until the first value.
   explicit ValueTable(int32_t max_values);
   ValueTable(ValueTable&&) = default;
   ValueTable& operator=(ValueTable&&) = default;
@@ -40,8 +42,8 @@ class ValueTable {
   int32_t size() const { return size_; }
   /// The bytes of value `id` (0 <= id < size()); they stay valid while the
   /// table lives.
-  const uint8_t* Data(int32_t id) const { return Block(id) + 1; }
-  int Length(int32_t id) const { return Block(id)[0]; }
+  const uint8_t* Data(int32_t id) const { return Block(id) + kHeader; }
+  int Length(int32_t id) const { return Block(id)[kLengthAt]; }
 
   /// True when id order is byte order of the values (unsigned bytes, a
   /// proper prefix first): after Renumber, until a new value arrives.
@@ -54,6 +56,11 @@ class ValueTable {
   const uint32_t* BeginRenumber();
   void EndRenumber();
 
+  /// Room for 4 x size() 4-byte numbers that the caller may use as it
+  /// likes between renumberings; taken with the values, so it is always
+  /// there (null only while the table is empty).
+  uint32_t* Scratch() const { return reinterpret_cast<uint32_t*>(work_.get()); }
+
   /// Bytes of memory in use (values, ids, hash table), for the benchmarks.
   size_t MemoryBytes() const;
 
@@ -64,40 +71,45 @@ class ValueTable {
   static constexpr int kWordBits = kChunkBits - 3;
   // Reads of a whole 8-byte word past a value's block stay inside the chunk.
   static constexpr size_t kChunkSlack = 16;
+  // A block: the id (4 bytes), the length (1 byte), 3 zeros, then the bytes
+  // and zeros up to a whole 8-byte word.
+  static constexpr int kHeader = 8;
+  static constexpr int kLengthAt = 4;
+  static constexpr int kMaxBlock = kHeader + (kMaxLength + 7) / 8 * 8;
 
-  const uint8_t* Block(int32_t id) const {
-    uint32_t place = places()[id];
+  uint8_t* BlockAt(uint32_t place) const {
     return chunks_[place >> kWordBits].get() + size_t{place & ((1u << kWordBits) - 1)} * 8;
   }
+  const uint8_t* Block(int32_t id) const { return BlockAt(places()[id]); }
   uint32_t* places() const { return reinterpret_cast<uint32_t*>(places_.get()); }
   uint32_t* slots() const { return reinterpret_cast<uint32_t*>(slots_.get()); }
 
-  /// Stores the block `words` (n8 8-byte words) as the next value; false
-  /// without memory.
-  bool Store(const uint64_t* words, int n8);
+  /// Stores the value of n bytes held in `words` (zero-padded) as the next
+  /// id; false without memory.
+  bool Store(const uint64_t* words, int n);
   /// Makes room for one more value in every block: places, hash table and
   /// the renumbering workspace.
   bool Reserve();
   bool GrowSlots(int bits);
-  void Insert(uint64_t hash, int32_t id);
-  static uint64_t Hash(const uint64_t* words, int n8);
+  void Insert(uint64_t hash, uint32_t place);
+  static uint64_t Hash(const uint64_t* words, int n);
 
   int32_t max_values_;
+  int32_t max_chunks_;
+  int place_bits_;  // slot = hash bits above place_bits_ | (place + 1)
   int32_t size_ = 0;
-  int id_bits_;  // slot = tag << id_bits_ | (id + 1)
   bool ordered_ = true;
 
   // Chunks of value blocks, and where the next block goes.
   std::unique_ptr<LargeBlock[]> chunks_;
   int32_t chunk_count_ = 0;
-  int32_t max_chunks_ = 0;
   size_t chunk_used_ = kChunkBytes;  // in the last chunk
 
   LargeBlock places_;  // uint32 per id: where its block is
   int32_t places_room_ = 0;
   LargeBlock slots_;  // the hash table; empty after Renumber until a value arrives
   int slot_bits_ = 0;
-  LargeBlock work_;  // 16 bytes per value, for Renumber
+  LargeBlock work_;  // 16 bytes per value, for Renumber and Scratch
   int32_t work_room_ = 0;
 };
 
