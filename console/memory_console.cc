@@ -1,5 +1,8 @@
 #include "console/memory_console.h"
 
+#include <utility>
+#include <vector>
+
 #include "console/cp857.h"
 
 namespace kavinta {
@@ -14,6 +17,24 @@ void MemoryConsole::TypeScan(int scan) {
 }
 
 void MemoryConsole::TypeText(std::string_view utf8) { Type(Utf8ToCp857(utf8)); }
+
+void MemoryConsole::AtIdle(int n, std::function<void(MemoryConsole&)> action) {
+  at_idle_.emplace(idles_ + n, std::move(action));
+}
+
+void MemoryConsole::Idle() {
+  ++idles_;
+  auto [first, last] = at_idle_.equal_range(idles_);
+  std::vector<std::function<void(MemoryConsole&)>> due;
+  for (auto it = first; it != last; ++it) due.push_back(std::move(it->second));
+  at_idle_.erase(first, last);
+  for (auto& action : due) action(*this);
+}
+
+CellSize MemoryConsole::WindowSize() {
+  if (window_.cols == 0) return {screen().cols(), screen().rows()};
+  return window_;
+}
 
 int MemoryConsole::ReadKey() {
   if (keys_.empty()) return kNoMoreKeys;

@@ -1,9 +1,14 @@
 // A console in memory for tests: the screen model, a scripted queue of key
 // reads and a log of delays (a delay returns at once). Tests drive whole
 // program runs through it and compare the screen row by row, with colours.
+// The window the screen shows in has a size of its own that a test sets, and
+// things that happen while the run idles (the window resized, a key typed)
+// can be scripted for the n-th idle.
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +29,21 @@ class MemoryConsole : public Console {
   /// Texts are given in UTF-8 and queued as CP857 bytes.
   void TypeText(std::string_view utf8);
 
+  /// The window's size from now on (the screen's size until set).
+  void SetWindowSize(CellSize size) { window_ = size; }
+  /// Runs `action` during the n-th call of Idle from now (n >= 1).
+  void AtIdle(int n, std::function<void(MemoryConsole&)> action);
+
   int ReadKey() override;
   bool KeyPending() override { return !keys_.empty(); }
-  bool InputEnded() override { return keys_.empty(); }
-  void Idle() override {}
+  /// No key queued and none scripted to come.
+  bool InputEnded() override { return keys_.empty() && at_idle_.empty(); }
+  void Idle() override;
   void Delay(int ms) override { delays_.push_back(ms); }
+  CellSize WindowSize() override;
 
   const std::vector<int>& delays() const { return delays_; }
+  int idles() const { return idles_; }
   size_t keys_left() const { return keys_.size(); }
 
   /// Row r as UTF-8 text with trailing blanks removed.
@@ -47,6 +60,9 @@ class MemoryConsole : public Console {
  private:
   std::deque<int> keys_;
   std::vector<int> delays_;
+  CellSize window_{};  ///< {0, 0}: the screen's size
+  int idles_ = 0;
+  std::multimap<int, std::function<void(MemoryConsole&)>> at_idle_;  ///< by idle number
 };
 
 }  // namespace kavinta

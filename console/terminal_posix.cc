@@ -2,11 +2,13 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "os/interrupt.h"
@@ -74,28 +76,64 @@ bool EnterRawMode(int fd) {
   return true;
 }
 
+// Set by SIGWINCH: the terminal's size has changed and is to be read again.
+volatile std::sig_atomic_t g_window_changed = 0;
+
+void OnWindowChange(int) { g_window_changed = 1; }
+
+void WatchWindowSize() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction sa = {};
+  sa.sa_handler = OnWindowChange;
+  sigemptyset(&sa.sa_mask);
+  // Waits (poll) return early regardless, so a wait for a larger window
+  // looks at the new size at once.
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+bool ReadWindowSize(int fd, CellSize* size) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  *size = {ws.ws_col, ws.ws_row};
+  return true;
+}
+
 // Sleeps without looking at any input; a signal cuts it short.
 void Sleep(int ms) { poll(nullptr, 0, ms); }
 
 }  // namespace
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open(int in_fd, int out_fd) {
-  int cols = 80, rows = 25;
-  winsize ws{};
-  if (isatty(out_fd) && ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    cols = ws.ws_col;
-    rows = ws.ws_row;
-  }
-  return std::unique_ptr<TerminalConsole>(new TerminalConsole(in_fd, out_fd, cols, rows));
+  CellSize size{80, 25};
+  const bool out_is_terminal = isatty(out_fd) && ReadWindowSize(out_fd, &size);
+  if (out_is_terminal) WatchWindowSize();
+  return std::unique_ptr<TerminalConsole>(
+      new TerminalConsole(in_fd, out_fd, out_is_terminal, size));
 }
 
-TerminalConsole::TerminalConsole(int in_fd, int out_fd, int cols, int rows)
-    : Console(cols, rows),
+TerminalConsole::TerminalConsole(int in_fd, int out_fd, bool out_is_terminal, CellSize size)
+    : Console(size.cols, size.rows),
       in_fd_(in_fd),
       out_fd_(out_fd),
       in_is_terminal_(isatty(in_fd) && EnterRawMode(in_fd)),
+      out_is_terminal_(out_is_terminal),
+      window_(size),
       front_(screen().cols(), screen().rows()) {
   RegisterCleanup(FinishThunk, this);
+}
+
+CellSize TerminalConsole::WindowSize() {
+  if (!out_is_terminal_ || !in_is_terminal_ || input_ended_) {
+    return {screen().cols(), screen().rows()};
+  }
+  if (g_window_changed) {
+    g_window_changed = 0;
+    ReadWindowSize(out_fd_, &window_);
+  }
+  return window_;
 }
 
 TerminalConsole::~TerminalConsole() { Finish(); }

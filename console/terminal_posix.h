@@ -9,8 +9,9 @@
 // first, so the screen is never stale while the user looks at it.
 //
 // When standard input is not a terminal, keys come from it as bytes, one per
-// key; its end ends the input. Output always goes to standard output, also
-// when that is a file (then without any terminal settings).
+// key; its end ends the input. A change of the terminal's size is noted by a
+// SIGWINCH handler and read when the run asks for the window's size. Output always goes to standard
+// output, also when that is a file (then without any terminal settings).
 #pragma once
 
 #include <chrono>
@@ -44,14 +45,19 @@ class TerminalConsole : public Console {
   /// restored, colours reset, cursor shown on a fresh line below the screen's
   /// content. The screen stays visible. Runs once; later calls do nothing.
   void Finish() override;
+  /// The terminal's size, read again after the terminal said it changed
+  /// (SIGWINCH); the screen's size when the output or the keys are not the
+  /// terminal's.
+  CellSize WindowSize() override;
 
  protected:
   void Changed() override;
+  void ScreenResized() override { front_ = Frame(screen().cols(), screen().rows()); }
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  TerminalConsole(int in_fd, int out_fd, int cols, int rows);
+  TerminalConsole(int in_fd, int out_fd, bool out_is_terminal, CellSize size);
   static void FinishThunk(void* self);
 
   /// Ends the run when a signal has arrived (the cleanup calls Finish).
@@ -65,6 +71,8 @@ class TerminalConsole : public Console {
 
   int in_fd_, out_fd_;
   bool in_is_terminal_;
+  bool out_is_terminal_;
+  CellSize window_;  ///< the terminal's size when last read
   bool finished_ = false;
   bool input_ended_ = false;
   bool output_broken_ = false;

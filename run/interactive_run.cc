@@ -6,6 +6,7 @@
 #include "console/cp857.h"
 #include "run/phases.h"
 #include "run/screens.h"
+#include "run/window_wait.h"
 
 namespace kavinta {
 namespace {
@@ -132,6 +133,10 @@ void WriteOutput(const Program& program, RunState& s) {
 
 int RunInteractive(const Program& program, RunState& s) {
   Console& c = s.console;
+  if (!WaitForLargeEnoughWindow(c)) {
+    c.Finish();
+    return 0;
+  }
   ShowBanner(program, s);
   ReadInput(program, s);
   if (s.keys_ran_out) {

@@ -210,6 +210,53 @@ TEST(TerminalConsoleTest, OnATerminalRawModeKeepsTypeAheadAndIsUndoneAtTheEnd) {
   EXPECT_TRUE(EndsWith(shown, "\x1b[?25h")) << testing::PrintToString(shown);
 }
 
+struct WindowCase {
+  const char* what;
+  bool keys_from_terminal, screen_to_terminal;
+  CellSize after_resize;  ///< WindowSize after the terminal became 90 x 40
+};
+
+// The window's size follows the terminal when a user at its keyboard can
+// change it; otherwise it is the screen's size, which a run never waits on.
+TEST(TerminalConsoleTest, TheWindowSizeFollowsTheTerminalAfterSigwinch) {
+  const WindowCase cases[] = {
+      {"a terminal", true, true, {90, 40}},
+      {"keys from a pipe", false, true, {60, 20}},
+      {"the screen to a pipe", true, false, {80, 25}},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty(60, 20);
+    Pipe in, out;
+    auto console = TerminalConsole::Open(c.keys_from_terminal ? pty.slave : in.fd[0],
+                                         c.screen_to_terminal ? pty.slave : out.fd[1]);
+    const CellSize start = {console->screen().cols(), console->screen().rows()};
+    EXPECT_EQ(console->WindowSize(), start);
+
+    winsize ws{};
+    ws.ws_col = 90;
+    ws.ws_row = 40;
+    ASSERT_EQ(ioctl(pty.slave, TIOCSWINSZ, &ws), 0);
+    EXPECT_EQ(console->WindowSize(), start) << "read again without SIGWINCH";
+    raise(SIGWINCH);
+    EXPECT_EQ(console->WindowSize(), c.after_resize);
+
+    // The screen takes a new size; the next frame paints every cell of it.
+    console->ResizeScreen(c.after_resize);
+    console->Present();
+    const std::string repaint = Drain(c.screen_to_terminal ? pty.master : out.fd[0]);
+    EXPECT_NE(repaint.find("\x1b[" + std::to_string(c.after_resize.rows) + ";1H"),
+              std::string::npos)
+        << "the last row was not painted";
+    console->Write("x");
+    console->Present();
+    const std::string frame = Drain(c.screen_to_terminal ? pty.master : out.fd[0]);
+    EXPECT_NE(frame.find("x"), std::string::npos);
+    EXPECT_EQ(frame.find("\x1b[1;1H"), std::string::npos) << "the whole screen was painted again";
+    console->Finish();
+  }
+}
+
 // A signal ends the run from wherever the console is: the screen's cleanup
 // runs (the last frame and the tail reach the output), registered temporary
 // files go, and the exit status is 128 + the signal.
