@@ -1,8 +1,13 @@
 # Both programs where the terminal is not the 80x25 screen they were made
 # for, or not a terminal at all:
-#   - started in terminals of 40x12 and 12x4, and in one resized twice
-#     during the run: the run completes, writes the same files as on a full
-#     screen, ends with status 0 on a key and restores the terminal;
+#   - started in a terminal of 40x12: a line asks for a larger window and the
+#     run waits; once the terminal is 80x25 the banner shows and the run
+#     completes as on a full screen;
+#   - started in one of 12x4: the start of that line shows, and a key ends
+#     the run with status 0, no file written, the terminal restored;
+#   - started at 80x25 and resized twice during the run: the run completes;
+#   - every run that completes writes the same files as on a full screen,
+#     ends with status 0 on a key and restores the terminal;
 #   - keys from the terminal, standard output to a file: the same;
 #   - keys from a pipe, output to a file: a pipe that ends before the count
 #     question ends the run with status 0 and no file; one that ends after
@@ -81,7 +86,22 @@ term_run resized20a "$kavinta20a" 80 25
 term_run resized23 "$kavinta23" 80 25
 term_run redirected23 "$kavinta23" 80 25 screen.out
 
-for name in small23 tiny20a resized20a resized23 redirected23; do
+# Too small: the request shows (in 12 columns only its first words); a key
+# typed now would end the run.
+run_use small23 && e2e_wait_for "Pencere en az 80 × 25 olmalı, şimdi 40" 5
+run_use tiny20a && e2e_wait_for "Pencere en" 5
+e2e_row 2 | grep -qF "az 80 × 25" || e2e_fail "tiny20a: the request is not broken at its blanks"
+e2e_send_text x
+run_wait_exit tiny20a 5
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "tiny20a: a key in the wait: exit status $E2E_EXIT_STATUS"
+run_check_restored tiny20a
+[[ $(ls -A "${dirs[tiny20a]}") == ornek.txt ]] || e2e_fail "tiny20a: files written: $(ls -A "${dirs[tiny20a]}")"
+# Enlarged, the small one goes on to its banner.
+e2e_tmux resize-window -t small23 -x 80 -y 25 || e2e_fail "cannot resize"
+run_use small23 && e2e_wait_for "Kavinta 2.3" 5
+e2e_screen | grep -qF "Pencere" && e2e_fail "small23: the request stayed under the banner"
+
+for name in small23 resized20a resized23 redirected23; do
   run_use "$name"
   e2e_send_text ornek
   e2e_send_key Enter
@@ -97,7 +117,7 @@ e2e_tmux resize-window -t resized20a -x 100 -y 30
 e2e_tmux resize-window -t resized23 -x 20 -y 5
 
 # Each terminal run ends with "İşlem bitti." and its files; a key ends it.
-for name in small23 tiny20a resized20a resized23 redirected23; do
+for name in small23 resized20a resized23 redirected23; do
   dir=${dirs[$name]}
   if [[ $name == redirected23 ]]; then
     # Nothing shows in the terminal; the screen goes to the file.

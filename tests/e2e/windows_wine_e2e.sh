@@ -7,7 +7,10 @@
 #     temporary file, the files of an earlier run as they were;
 #   - kavinta20a.exe with its keys from a pipe and its screen to a file: the
 #     list byte for byte the fixture;
-#   - the command line (-c FILE -o DIR), also with Turkish letters in a name.
+#   - the command line (-c FILE -o DIR), also with Turkish letters in a name;
+#   - a console of 60x20: the request for a larger window, and a key that
+#     ends the run (Wine's console keeps the size it started with, so the
+#     window cannot be enlarged here).
 # Wine's console shows no virtual-terminal sequences, so these runs show the
 # console's cell output; its key events come from the terminal's bytes.
 #
@@ -70,6 +73,11 @@ cp "$sample20a" "$piped/ornek.txt"
 (cd "$piped" && printf 'ornek\r' | "$kavinta20a" >screen.out 2>screen.err; echo $? >status) &
 piped_pid=$!
 
+# --- A console too small ------------------------------------------------------
+small=$(e2e_workdir)
+cp "$sample23" "$small/ornek.txt"
+run_start small "$small" "$kavinta23" 60 20
+
 # --- A complete interactive run ------------------------------------------
 full=$(e2e_workdir)
 cp "$sample23" "$full/ornek.txt"
@@ -96,6 +104,16 @@ run_wait_exit full 10
 [[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "the interactive run: exit status $E2E_EXIT_STATUS"
 run_check_restored full
 e2e_screen | grep -qF "İşlem bitti." || e2e_fail "the last screen did not stay"
+
+# --- The console too small: a key ends the wait -------------------------------
+run_use small
+e2e_wait_for "Pencere en az 80 × 25 olmalı, şimdi 60 × 20. Lütfen" 10
+e2e_expect_text 2 1 "büyütünüz; çıkmak için bir tuşa basınız."
+e2e_send_text q
+run_wait_exit small 10
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "a key in the wait: exit status $E2E_EXIT_STATUS"
+run_check_restored small
+expect_folder "a key in the wait" "$small" "ornek.txt"
 
 # --- Ctrl-C while a large text is read ---------------------------------------
 # 4 GiB of zero bytes (sparse: no disk space) take seconds to read. The files
@@ -148,4 +166,4 @@ status=$?
 cmp -s "$cli/sözlükDizin.txt" "$freq_fixture" || e2e_fail "kavinta20a with a Turkish name: the list differs"
 run_check_no_temporary "$cli"
 
-e2e_pass "a console run, Ctrl-C while reading, keys from a pipe and the command line under Wine"
+e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the command line and a small console under Wine"
