@@ -94,3 +94,31 @@ test-windows: windows
 	$(WINE_ENV) wineboot --init >/dev/null 2>&1 || true
 	cd $(WINDOWS_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
 	$(WINE_ENV) bash tests/e2e/windows_wine_e2e.sh $(WINDOWS_BUILD)/kavinta23.exe $(WINDOWS_BUILD)/kavinta20a.exe
+
+# Release packages in dist/: kavinta-VERSION-windows-x64.zip (both Windows
+# programs, the sample text and a Turkish BENIOKU.txt in UTF-8 with CR LF)
+# and kavinta_VERSION_amd64.deb (both programs in /usr/bin with their manual
+# pages, made by CPack). Needs besides the Linux and Windows builds' tools:
+# zip (Debian: apt-get install zip; dpkg-dev for the package's dependencies).
+VERSION := $(shell sed -n 's/^project.kavinta VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DIST_BUILD ?= build-dist
+WINDOWS_ZIP = kavinta-$(VERSION)-windows-x64
+
+.PHONY: dist
+
+dist: $(WINDOWS_BUILD)/build.ninja
+	cmake -S . -B $(DIST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVINTA_TESTS=OFF \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	cmake --build $(DIST_BUILD) -j $(JOBS) --target kavinta23 kavinta20a
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target kavinta23 kavinta20a
+	rm -rf $(DIST_BUILD)/$(WINDOWS_ZIP) && mkdir -p $(DIST_BUILD)/$(WINDOWS_ZIP) dist
+	cp $(WINDOWS_BUILD)/kavinta23.exe $(WINDOWS_BUILD)/kavinta20a.exe examples/ornek.txt \
+	  $(DIST_BUILD)/$(WINDOWS_ZIP)/
+	{ printf '\357\273\277'; sed -e 's/@VERSION@/$(VERSION)/' -e 's/$$/\r/' \
+	  packaging/windows/BENIOKU.txt; } > $(DIST_BUILD)/$(WINDOWS_ZIP)/BENIOKU.txt
+	rm -f dist/$(WINDOWS_ZIP).zip
+	cd $(DIST_BUILD)/$(WINDOWS_ZIP) && zip -q -X -9 $(abspath dist)/$(WINDOWS_ZIP).zip \
+	  kavinta23.exe kavinta20a.exe ornek.txt BENIOKU.txt
+	cd $(DIST_BUILD) && cpack -G DEB -B $(abspath $(DIST_BUILD))/packages
+	cp $(DIST_BUILD)/packages/kavinta_$(VERSION)_*.deb dist/
+	@ls -l dist/
