@@ -88,10 +88,11 @@ $(WINDOWS_BUILD)/build.ninja:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 windows: $(WINDOWS_BUILD)/build.ninja
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target kavinta23 kavinta20a unit_tests
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target kavinta23 kavinta20a
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unit_tests
 
 test-windows: windows
-	$(WINE_ENV) wineboot --init >/dev/null 2>&1 || true
+	$(WINE_ENV) sh -c 'wineboot --init && wineserver -w' >/dev/null 2>&1 || true
 	cd $(WINDOWS_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
 	$(WINE_ENV) bash tests/e2e/windows_wine_e2e.sh $(WINDOWS_BUILD)/kavinta23.exe $(WINDOWS_BUILD)/kavinta20a.exe
 
