@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 
 #include "console/cp857.h"
+#include "freq/kavinta20a.h"
+#include "index/kavinta23.h"
 
 namespace kavinta {
 
@@ -50,6 +53,12 @@ std::string W(std::string_view utf8) {
         out.push_back(static_cast<char>(cp));
     }
   }
+  return out;
+}
+
+std::string CrLfFile(const std::vector<std::string>& utf8_lines) {
+  std::string out;
+  for (const std::string& line : utf8_lines) out += W(line) + "\r\n";
   return out;
 }
 
@@ -131,12 +140,12 @@ class MemoryOutput : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& name,
-                                                      OpenStatus* status) {
+std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& name, OpenStatus* status) {
   log.push_back("open " + name);
   auto it = files.find(name);
   if (it == files.end()) {
-    *status = IsFolder(FolderOf(name)) ? OpenStatus::kNotFound : OpenStatus::kOtherFailure;
+    *status = IsFolder(FolderOf(name)) && !IsFolder(name) ? OpenStatus::kNotFound
+                                                          : OpenStatus::kOtherFailure;
     return nullptr;
   }
   *status = OpenStatus::kOk;
@@ -254,8 +263,7 @@ bool FaultFileSystem::Has(const std::string& name, Fault f) const {
   return it != faults_.end() && it->second.fault == f;
 }
 
-std::unique_ptr<InputFile> FaultFileSystem::OpenRead(const std::string& name,
-                                                     OpenStatus* status) {
+std::unique_ptr<InputFile> FaultFileSystem::OpenRead(const std::string& name, OpenStatus* status) {
   std::unique_ptr<InputFile> file = inner_.OpenRead(name, status);
   if (file && Has(name, Fault::kRead)) {
     return std::make_unique<FailingInput>(std::move(file), faults_[name].after);
@@ -280,6 +288,25 @@ bool FaultFileSystem::Remove(const std::string& name) {
   return inner_.Remove(name);
 }
 
+// --- Limits ----------------------------------------------------------------
+
+#ifndef _WIN32
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  getrlimit(RLIMIT_FSIZE, &old_);
+  rlimit limit = old_;
+  limit.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+    throw std::runtime_error("setrlimit(RLIMIT_FSIZE) failed");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &old_);
+  std::signal(SIGXFSZ, old_handler_);
+}
+#endif  // _WIN32
+
 // --- ProgramRun ------------------------------------------------------------
 
 ProgramRun::ProgramRun(const Program& program, FileSystem& fs, std::string_view keys,
@@ -292,6 +319,15 @@ ProgramRun::ProgramRun(const Program& program, FileSystem& fs, std::string_view 
 std::string ProgramRun::From25(int row) const {
   std::string text = console.Text(row);
   return text.size() > 24 ? text.substr(24) : std::string();
+}
+
+const ProgramCase kBothPrograms[2] = {
+    {"kavinta23", &kIndexProgram, "E"},
+    {"kavinta20a", &kFrequencyProgram, ""},
+};
+
+std::string RunKeys(const ProgramCase& p, std::string_view typed) {
+  return std::string(typed) + "\r" + p.answer + "x";
 }
 
 }  // namespace kavinta

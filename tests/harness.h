@@ -2,9 +2,14 @@
 // text from UTF-8 literals, files of the source tree, a temporary working
 // folder, inputs held in memory, an in-memory file system that records what
 // was opened, created, put in place and removed, a file system that injects
-// faults, and whole program runs in-process on the in-memory console. The
+// faults, a limit on the size of files, a log of a phase's progress steps,
+// and whole runs of either program in-process on the in-memory console. The
 // golden-screen check, which needs GoogleTest, is in golden_screen.h.
 #pragma once
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +33,10 @@ namespace kavinta {
 
 /// UTF-8 text as Windows-1254 bytes (Turkish letters and Latin-1 marks).
 std::string W(std::string_view utf8);
+
+/// Lines (UTF-8) as the bytes of a Windows-1254 text file, each line ending
+/// in CR LF.
+std::string CrLfFile(const std::vector<std::string>& utf8_lines);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
@@ -82,8 +91,10 @@ class StringInput : public InputFile {
 
 /// A file system held in memory: files are byte strings under their names
 /// (UTF-8, as the programs pass them); an output reaches its name only when
-/// it is committed. Records every operation in `log`, one line each:
-/// "open NAME", "create NAME", "commit NAME", "remove NAME".
+/// it is committed. Opening a name in a folder that does not exist, or a
+/// folder, fails as "another failure", as on a real disk. Records every
+/// operation in `log`, one line each: "open NAME", "create NAME", "commit
+/// NAME", "remove NAME".
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;
@@ -141,6 +152,45 @@ class FaultFileSystem : public FileSystem {
   std::vector<std::string> removed_;
 };
 
+// --- Limits of the process (POSIX) ----------------------------------------
+
+#ifndef _WIN32
+
+/// While it lives, a file may grow to `bytes` only: a write beyond fails
+/// with EFBIG (SIGXFSZ is ignored), as a full disk or FAT32's 4 GB make it
+/// fail in the middle of a file.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+#endif  // _WIN32
+
+// --- Phases ---------------------------------------------------------------
+
+/// Every progress step a phase reports, in order, with the total of the
+/// last one, and the ticks between them.
+class StepLog : public PhaseProgress {
+ public:
+  std::vector<int64_t> done;
+  int64_t total = 0;
+  int ticks = 0;
+  void Tick() override { ++ticks; }
+
+ protected:
+  int64_t Show(int64_t step, int64_t of) override {
+    done.push_back(step);
+    total = of;
+    return step + 1;
+  }
+};
+
 // --- Whole runs ----------------------------------------------------------
 
 /// What a command-line run printed; standard error counts as a terminal
@@ -167,5 +217,21 @@ struct ProgramRun {
   std::unique_ptr<RunState> state;
   int status = -1;
 };
+
+/// One of the two programs as the tests that feed both the same input run
+/// it: its name, and what a run types after the name (the index's count
+/// answer).
+struct ProgramCase {
+  const char* name;
+  const Program* program;
+  const char* answer;
+};
+
+/// kavinta23 (answering E) and kavinta20a.
+extern const ProgramCase kBothPrograms[2];
+
+/// The keys of a whole run: `typed` (UTF-8), Enter, the program's answer and
+/// a key for the closing wait.
+std::string RunKeys(const ProgramCase& p, std::string_view typed);
 
 }  // namespace kavinta

@@ -1,81 +1,71 @@
 // Whole runs of kavinta20a on the in-memory console: the worked example from
-// the typed name to the closing prompt, file and final screen.
+// the typed name to the closing prompt, file and final screen, and the
+// capacity of the record list.
 #include "freq/kavinta20a.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/freq/freq_run.h"
-#include "tests/test_util.h"
+#include <string>
+#include <vector>
+
+#include "tests/golden_screen.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
 
-/// The number of screen cells of a UTF-8 text: one per character.
-size_t Cells(std::string_view utf8) {
-  size_t n = 0;
-  for (char ch : utf8) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-  return n;
+std::string Fixture(const std::string& name) { return SourceBytes("tests/freq/fixtures/" + name); }
+
+/// A frequency list as it should be written: the word lines (UTF-8, as
+/// "word<TAB>count"), the empty line and the two totals.
+std::string ListFile(std::vector<std::string> lines, int total, int distinct) {
+  lines.push_back("");
+  lines.push_back("Toplam kelime:\t" + std::to_string(total));
+  lines.push_back("Madde başı:\t" + std::to_string(distinct));
+  return CrLfFile(lines);
 }
 
 TEST(Kavinta20aTest, WorkedExampleGivesTheListAndTheFinalScreen) {
   const std::string want = Fixture("ornekDizin.txt");
   ASSERT_EQ(want.size(), 92u);
-  ScopedTempDir dir;
-  WriteFileBytes("ornek.txt", Fixture("ornek.txt"));
-  RealFileSystem fs;
-  FreqRun run(fs);
-  EXPECT_EQ(run.Run("ornek"), 0);
-  EXPECT_EQ(run.state.HATA, kGoOn);
-  EXPECT_EQ(run.state.N(), 9);
-  EXPECT_EQ(ReadFileBytes("ornekDizin.txt"), want);
+  MemoryFileSystem fs;
+  fs.files["ornek.txt"] = Fixture("ornek.txt");
+  ProgramRun run(kFrequencyProgram, fs, "ornek\rx");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.state->outcome, Outcome::kGoOn);
+  EXPECT_EQ(run.state->records.size(), 9);
+  EXPECT_EQ(fs.files["ornekDizin.txt"], want);
+  EXPECT_EQ(fs.log, (std::vector<std::string>{"open ornek.txt", "create ornekDizin.txt",
+                                              "commit ornekDizin.txt"}));
 
-  // Yellow: the title, the prompt row as the prompt left it (this edition
+  // Yellow: the title, the prompt row as the prompt left it (this program
   // writes no input line of its own) and the output line; blue: the end of
   // the run and the closing prompt. Every other cell is blank, on cyan.
-  const MemoryConsole& c = run.console;
-  const struct {
-    int row;
-    std::string_view text;  // from column 25
-    char fg;
-  } rows[] = {
-      {9, "Kavinta 2.0a", 'e'},
-      {11, "Giriş dosyası: ornek", 'e'},
-      {12, "Çıkış dosyası: ornekDizin", 'e'},
-      {17, "İşlem bitti.", '1'},
-      {21, "Çıkmak için her hangi bir tuşa basınız.", '1'},
-  };
-  for (int r = 1; r <= 25; ++r) {
-    std::string text;
-    for (const auto& want_row : rows) {
-      if (want_row.row != r) continue;
-      text = std::string(24, ' ') + std::string(want_row.text);
-      EXPECT_EQ(c.Foregrounds(r).substr(24, Cells(want_row.text)),
-                std::string(Cells(want_row.text), want_row.fg))
-          << "row " << r;
-    }
-    EXPECT_EQ(c.Text(r), text) << "row " << r << "\n" << c.Dump();
-    EXPECT_EQ(c.Backgrounds(r), std::string(80, '3')) << "row " << r;
-  }
-  EXPECT_FALSE(c.screen().cursor_visible());
+  ExpectScreen(run.console, {
+                                {9, 25, "Kavinta 2.0a", kYellow},
+                                {11, 25, "Giriş dosyası: ornek", kYellow},
+                                {12, 25, "Çıkış dosyası: ornekDizin", kYellow},
+                                {17, 25, "İşlem bitti.", kBlue},
+                                {21, 25, "Çıkmak için her hangi bir tuşa basınız.", kBlue},
+                            });
+  EXPECT_FALSE(run.console.screen().cursor_visible());
   // The key that ended the closing wait was never read.
-  EXPECT_EQ(c.keys_left(), 1u);
+  EXPECT_EQ(run.console.keys_left(), 1u);
 }
 
 TEST(Kavinta20aTest, WordsBeyondTheCapacityAreNotDroppedSilently) {
-  ScopedTempDir dir;
-  WriteFileBytes("metin.txt", "a b c d\r\ne\r\n");
-  RealFileSystem fs;
-  FreqRun run(fs, /*capacity=*/3);
-  EXPECT_EQ(run.Run("metin"), 0);
-  EXPECT_EQ(ReadFileBytes("metinDizin.txt"), ListFile({"a\t1", "b\t1", "c\t1"}, 3, 3));
-  EXPECT_EQ(run.console.Text(17), std::string(24, ' ') + "İşlem bitti.") << run.console.Dump();
-  EXPECT_EQ(run.console.Text(18),
-            std::string(24, ' ') + "Yalnızca ilk 3 kelime alındı; gerisi okunmadı.");
+  MemoryFileSystem fs;
+  fs.files["metin.txt"] = "a b c d\r\ne\r\n";
+  ProgramRun run(kFrequencyProgram, fs, "metin\rx", /*capacity=*/3);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(fs.files["metinDizin.txt"], ListFile({"a\t1", "b\t1", "c\t1"}, 3, 3));
+  EXPECT_EQ(run.From25(17), "İşlem bitti.") << run.console.Dump();
+  EXPECT_EQ(run.From25(18), "Yalnızca ilk 3 kelime alındı; gerisi okunmadı.");
 }
 
 TEST(Kavinta20aTest, TheCapacityLineOnlyWhenAWordWasDropped) {
   // The list fills exactly at the end of a line; what follows decides.
-  struct Case {
+  const struct {
     const char* input;
     bool note;
   } cases[] = {
@@ -86,16 +76,13 @@ TEST(Kavinta20aTest, TheCapacityLineOnlyWhenAWordWasDropped) {
        false},                           // the input ends before the word
       {"a b\r\nc\r\n\r\n,\r\nd", true},  // a word in a later line
   };
-  for (const Case& c : cases) {
-    ScopedTempDir dir;
-    WriteFileBytes("metin.txt", c.input);
-    RealFileSystem fs;
-    FreqRun run(fs, /*capacity=*/3);
-    run.Run("metin");
-    EXPECT_EQ(ReadFileBytes("metinDizin.txt"), ListFile({"a\t1", "b\t1", "c\t1"}, 3, 3)) << c.input;
-    EXPECT_EQ(run.console.Text(18),
-              c.note ? std::string(24, ' ') + "Yalnızca ilk 3 kelime alındı; gerisi okunmadı." : "")
-        << c.input;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    MemoryFileSystem fs;
+    fs.files["metin.txt"] = c.input;
+    ProgramRun run(kFrequencyProgram, fs, "metin\rx", /*capacity=*/3);
+    EXPECT_EQ(fs.files["metinDizin.txt"], ListFile({"a\t1", "b\t1", "c\t1"}, 3, 3));
+    EXPECT_EQ(run.From25(18), c.note ? "Yalnızca ilk 3 kelime alındı; gerisi okunmadı." : "");
   }
 }
 

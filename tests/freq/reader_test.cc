@@ -1,14 +1,18 @@
-// The word reader of the frequency edition: the character classes and their
-// folding, words and separators, line ends and the end of input, the records
-// it stores and the capacity of the record list.
+// The frequency program's line sink behind the shared reading loop: the
+// character classes and their folding, words and separators, line ends and
+// the end of input, the records it stores and the capacity of the record
+// list.
 #include "freq/reader.h"
 
 #include <gtest/gtest.h>
 
-#include "console/memory_console.h"
-#include "console/run.h"
-#include "tests/freq/freq_run.h"
-#include "tests/test_util.h"
+#include <array>
+#include <string>
+#include <vector>
+
+#include "freq/kavinta20a.h"
+#include "run/phases.h"
+#include "tests/harness.h"
 #include "words/sort_key.h"
 
 namespace kavinta {
@@ -19,26 +23,25 @@ struct Reading {
   bool ok;
   std::vector<std::string> records;  // as stored (encoded)
   std::vector<std::string> words;    // decoded back, Windows-1254
-  int64_t mevcut;
-  bool capacity_reached;
+  int64_t bytes_read = 0;
+  bool refused;
 };
 
 Reading Read(const std::string& bytes, size_t chunk = 1 << 20, int32_t capacity = 1000) {
-  RealFileSystem fs;
-  MemoryConsole console;
-  RunState s(console, fs, capacity);
-  StringInput input(bytes, chunk);
-  s.BUYUK = input.Size();
+  RecordList records(capacity);
+  StepLog progress;
   Reading r;
-  r.ok = ReadFrequencyWords(s, &input);
-  for (int32_t i = 1; i <= s.N(); ++i) {
-    r.records.push_back(s.B.ToString(i));
-    ByteString w(r.records.back());
-    AYAR2(w, kCodes20a);
-    r.words.push_back(w.str());
+  r.ok = ReadRecords(kFrequencyProgram, std::make_unique<StringInput>(bytes, chunk), records,
+                     r.bytes_read, progress)
+             .ok;
+  for (int32_t i = 1; i <= records.size(); ++i) {
+    std::string word = records.ToString(i);
+    r.records.push_back(word);
+    word.resize(static_cast<size_t>(
+        Decode(reinterpret_cast<uint8_t*>(word.data()), static_cast<int>(word.size()), kCodes20a)));
+    r.words.push_back(word);
   }
-  r.mevcut = s.MEVCUT;
-  r.capacity_reached = s.capacity_reached;
+  r.refused = records.refused();
   return r;
 }
 
@@ -52,8 +55,8 @@ std::vector<std::string> Words(std::initializer_list<std::string_view> utf8) {
 TEST(FrequencyReaderTest, ReadsTheSampleIntoNineRecordsInInputOrder) {
   const std::string input = W("Dağda Çay, ılık su.\r\nIŞIK\tçay su\r\nsu-yu  Âlem'de");
   ASSERT_EQ(input.size(), 48u);
-  ASSERT_EQ(Fixture("ornek.txt"), input);
-  // The encoded words, with the edition's four-byte codes: ç czzz, ğ gzzz,
+  ASSERT_EQ(SourceBytes("tests/freq/fixtures/ornek.txt"), input);
+  // The encoded words, with the program's four-byte codes: ç czzz, ğ gzzz,
   // ı hzzz, ş szzz, - @zzz.
   const std::vector<std::string> want = {"dagzzzda", "czzzay",        "hzzzlhzzzk",
                                          "su",       "hzzzszzzhzzzk", "czzzay",
@@ -62,12 +65,12 @@ TEST(FrequencyReaderTest, ReadsTheSampleIntoNineRecordsInInputOrder) {
     Reading r = Read(input, chunk);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.records, want) << "chunk " << chunk;
-    EXPECT_EQ(r.mevcut, 47) << "chunk " << chunk;
-    EXPECT_FALSE(r.capacity_reached);
+    EXPECT_EQ(r.bytes_read, 47) << "chunk " << chunk;
+    EXPECT_FALSE(r.refused);
   }
 }
 
-// Every byte against the edition's classes: the 88 allowed bytes and what
+// Every byte against the program's classes: the 88 allowed bytes and what
 // each becomes, every other byte dropped.
 TEST(FrequencyReaderTest, ClassOfEveryByte) {
   std::array<int, 256> want;
@@ -99,7 +102,7 @@ TEST(FrequencyReaderTest, FoldsEveryCapitalToItsSmallLetter) {
     const char* input;
     std::vector<std::string> words;
   } cases[] = {
-      // Capital D and N are lowered in this edition, unlike the index edition.
+      // Capital D and N are lowered in this program, unlike the index program.
       {"Dağda Nane DN", Words({"dağda", "nane", "dn"})},
       {"IŞIK Irak İlim", Words({"ışık", "ırak", "ilim"})},
       {"Âlem hâlâ Îmân Ûlâ", Words({"alem", "hala", "iman", "ula"})},
@@ -135,7 +138,7 @@ TEST(FrequencyReaderTest, EveryTokenIsOneWord) {
       {"su-yu", {"su@zzzyu"}},
       {"1+1", {"1@yyy1"}},
       {"ev - gel", {"ev", "@zzz", "gel"}},  // a hyphen alone is a word
-      {"012 ev", {"012", "ev"}},            // no location in this edition
+      {"012 ev", {"012", "ev"}},            // no location in this program
       {"a\tb", {"a", "b"}},
       {"  \t a \t\t  b  \t", {"a", "b"}},  // runs of separators give no empty word
       {"\t \t", {}},
@@ -147,7 +150,7 @@ TEST(FrequencyReaderTest, LineEndsAndTheEndOfInput) {
   const struct {
     const char* input;
     std::vector<std::string> words;
-    int64_t mevcut;  // bytes read plus one per line end passed
+    int64_t bytes_read;  // bytes read plus one per line end passed
   } cases[] = {
       {"", {}, 0},
       {"a", {"a"}, 2},  // the last line's missing line end is counted
@@ -175,7 +178,8 @@ TEST(FrequencyReaderTest, LineEndsAndTheEndOfInput) {
       Reading r = Read(c.input, chunk);
       EXPECT_TRUE(r.ok);
       EXPECT_EQ(r.words, c.words) << testing::PrintToString(c.input) << " chunk " << chunk;
-      EXPECT_EQ(r.mevcut, c.mevcut) << testing::PrintToString(c.input) << " chunk " << chunk;
+      EXPECT_EQ(r.bytes_read, c.bytes_read)
+          << testing::PrintToString(c.input) << " chunk " << chunk;
     }
   }
 }
@@ -197,8 +201,8 @@ TEST(FrequencyReaderTest, StopsAtTheCapacityAndSaysSo) {
   const struct {
     const char* input;
     std::vector<std::string> words;
-    int64_t mevcut;
-    bool capacity_reached;
+    int64_t bytes_read;
+    bool refused;
   } cases[] = {
       // Full in mid-line: the rest of the line is read and dropped, its line
       // end passed; reading stops before the next line.
@@ -213,18 +217,19 @@ TEST(FrequencyReaderTest, StopsAtTheCapacityAndSaysSo) {
   for (const auto& c : cases) {
     Reading r = Read(c.input, 1 << 20, 3);
     EXPECT_EQ(r.words, c.words) << c.input;
-    EXPECT_EQ(r.mevcut, c.mevcut) << c.input;
-    EXPECT_EQ(r.capacity_reached, c.capacity_reached) << c.input;
+    EXPECT_EQ(r.bytes_read, c.bytes_read) << c.input;
+    EXPECT_EQ(r.refused, c.refused) << c.input;
   }
 }
 
 TEST(FrequencyReaderTest, NothingIsReadFromAnInputThatDidNotOpen) {
-  RealFileSystem fs;
-  MemoryConsole console;
-  RunState s(console, fs, 10);
-  EXPECT_TRUE(ReadFrequencyWords(s, nullptr));
-  EXPECT_EQ(s.N(), 0);
-  EXPECT_EQ(s.MEVCUT, 0);
+  RecordList records(10);
+  StepLog progress;
+  int64_t bytes_read = 0;
+  EXPECT_TRUE(ReadRecords(kFrequencyProgram, nullptr, records, bytes_read, progress).ok);
+  EXPECT_EQ(records.size(), 0);
+  EXPECT_EQ(bytes_read, 0);
+  EXPECT_TRUE(progress.done.empty());
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 // The frequency list writer, through whole kavinta20a runs: the lines and
-// totals it writes for inputs that show the counting and the order, and when
-// an earlier list of the same name is replaced or left alone.
+// totals it writes for inputs that show the counting and the order, when an
+// earlier list of the same name is replaced or left alone, and when it
+// cannot be written or the write is interrupted.
 #include "freq/writer.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
-#include "console/interrupt.h"
-#include "tests/fault_fs.h"
-#include "tests/freq/freq_run.h"
-#include "tests/test_util.h"
+#include "freq/kavinta20a.h"
+#include "os/interrupt.h"
+#include "run/interactive_run.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
@@ -22,21 +26,28 @@ std::string Repeat(std::string_view s, int n) {
   return out;
 }
 
+/// A frequency list as it should be written: the word lines (UTF-8, as
+/// "word<TAB>count"), the empty line and the two totals.
+std::string ListFile(std::vector<std::string> lines, int total, int distinct) {
+  lines.push_back("");
+  lines.push_back("Toplam kelime:\t" + std::to_string(total));
+  lines.push_back("Madde başı:\t" + std::to_string(distinct));
+  return CrLfFile(lines);
+}
+
 class FrequencyListTest : public ::testing::Test {
  protected:
-  /// Runs kavinta20a on `input` (UTF-8, written as Windows-1254 metin.txt)
+  /// Runs kavinta20a on `input` (UTF-8, given as Windows-1254 metin.txt)
   /// and returns metinDizin.txt.
   std::string ListOf(const std::string& input_utf8) {
-    WriteFileBytes("metin.txt", W(input_utf8));
-    FreqRun run(fs);
-    EXPECT_EQ(run.Run("metin"), 0);
-    EXPECT_EQ(run.state.HATA, kGoOn) << run.console.Dump();
-    EXPECT_EQ(run.console.Text(17), std::string(24, ' ') + "İşlem bitti.") << run.console.Dump();
-    return ReadFileBytes("metinDizin.txt");
+    MemoryFileSystem fs;
+    fs.files["metin.txt"] = W(input_utf8);
+    ProgramRun run(kFrequencyProgram, fs, "metin\rx");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.state->outcome, Outcome::kGoOn) << run.console.Dump();
+    EXPECT_EQ(run.From25(17), "İşlem bitti.") << run.console.Dump();
+    return fs.files["metinDizin.txt"];
   }
-
-  ScopedTempDir dir;
-  RealFileSystem fs;
 };
 
 TEST_F(FrequencyListTest, CountsAndOrdersTheWords) {
@@ -75,7 +86,6 @@ TEST_F(FrequencyListTest, CountsAndOrdersTheWords) {
        1},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove("metinDizin.txt");
     EXPECT_EQ(ListOf(c.input), ListFile(c.lines, c.total, c.distinct)) << c.name;
   }
 }
@@ -93,16 +103,6 @@ TEST_F(FrequencyListTest, ALargeListIsWrittenWhole) {
   EXPECT_EQ(ListOf(input), ListFile(lines, 40000, 20000));
 }
 
-/// The names in the current folder.
-std::vector<std::string> FolderNames() {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(FrequencyListTest, AnEarlierListIsReplacedOnlyByACompleteRun) {
   const std::string earlier = "eski liste\r\n";
   const struct {
@@ -110,32 +110,31 @@ TEST_F(FrequencyListTest, AnEarlierListIsReplacedOnlyByACompleteRun) {
     const char* input;      // metin.txt, or null for none
     long read_fails_after;  // bytes, or -1
     bool replaced;
-    int16_t hata;
+    Outcome outcome;
   } cases[] = {
-      {"complete run", "ev ev", -1, true, kGoOn},
-      {"input not found", nullptr, -1, false, kNotFound},
-      {"no records", ".,; '\r\n \t\r\n", -1, false, kNoRecords},
-      {"empty input", "", -1, false, kNoRecords},
-      {"read error", "ev ev\r\nsu su\r\n", 9, false, kReadError},
+      {"complete run", "ev ev", -1, true, Outcome::kGoOn},
+      {"input not found", nullptr, -1, false, Outcome::kNotFound},
+      {"no records", ".,; '\r\n \t\r\n", -1, false, Outcome::kNoRecords},
+      {"empty input", "", -1, false, Outcome::kNoRecords},
+      {"read error", "ev ev\r\nsu su\r\n", 9, false, Outcome::kReadError},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove("metin.txt");
-    if (c.input) WriteFileBytes("metin.txt", c.input);
-    WriteFileBytes("metinDizin.txt", earlier);
-    FaultFileSystem faults(fs);
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem memory;
+    if (c.input) memory.files["metin.txt"] = c.input;
+    memory.files["metinDizin.txt"] = earlier;
+    FaultFileSystem faults(memory);
     if (c.read_fails_after >= 0) faults.Fail("metin.txt", Fault::kRead, c.read_fails_after);
-    FreqRun run(faults);
-    EXPECT_EQ(run.Run("metin"), 0);
-    EXPECT_EQ(run.state.HATA, c.hata) << c.name;
-    EXPECT_EQ(ReadFileBytes("metinDizin.txt"), c.replaced ? ListFile({"ev\t2"}, 2, 1) : earlier)
-        << c.name;
-    EXPECT_EQ(run.console.Text(17).find("İşlem bitti.") != std::string::npos, c.replaced)
-        << c.name << "\n"
-        << run.console.Dump();
+    ProgramRun run(kFrequencyProgram, faults, "metin\rx");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.state->outcome, c.outcome);
+    EXPECT_EQ(memory.files["metinDizin.txt"], c.replaced ? ListFile({"ev\t2"}, 2, 1) : earlier);
+    EXPECT_EQ(memory.Logged("create").size(), c.replaced ? 1u : 0u);
+    EXPECT_EQ(run.From25(17) == "İşlem bitti.", c.replaced) << run.console.Dump();
   }
 }
 
-TEST_F(FrequencyListTest, AFailedWriteLeavesTheEarlierListAndSaysSoInRed) {
+TEST(FrequencyListFaultTest, AFailedWriteLeavesTheEarlierListAndSaysSoInRed) {
   const std::string earlier = "eski liste\r\n";
   const struct {
     Fault fault;
@@ -146,38 +145,39 @@ TEST_F(FrequencyListTest, AFailedWriteLeavesTheEarlierListAndSaysSoInRed) {
       {Fault::kClose, "diskte yer yok"},
       {Fault::kRename, "yeniden adlandırılamadı"},
   };
-  const std::string failed = "Çıkış dosyası yazılamadı: metinDizin.txt";
   for (const auto& c : cases) {
-    WriteFileBytes("metin.txt", "ev ev\r\n");
-    WriteFileBytes("metinDizin.txt", earlier);
-    FaultFileSystem faults(fs);
+    SCOPED_TRACE(FaultName(c.fault));
+    MemoryFileSystem memory;
+    memory.files["metin.txt"] = "ev ev\r\n";
+    memory.files["metinDizin.txt"] = earlier;
+    FaultFileSystem faults(memory);
     faults.Fail("metinDizin.txt", c.fault);
-    FreqRun run(faults);
-    EXPECT_EQ(run.Run("metin"), 0);
+    ProgramRun run(kFrequencyProgram, faults, "metin\rx");
+    EXPECT_EQ(run.status, 0);
     const MemoryConsole& con = run.console;
-    EXPECT_EQ(con.Text(17), std::string(24, ' ') + failed) << FaultName(c.fault) << "\n"
-                                                           << con.Dump();
-    EXPECT_EQ(con.Foregrounds(17).substr(24, 40), std::string(40, '4')) << FaultName(c.fault);
-    EXPECT_EQ(con.Text(18), std::string(24, ' ') + "(" + c.why + ")") << FaultName(c.fault);
-    EXPECT_EQ(con.Text(19), std::string(24, ' ') + "Önceki dosyalar olduğu gibi kaldı.");
-    EXPECT_EQ(con.Text(21), std::string(24, ' ') + "Çıkmak için her hangi bir tuşa basınız.");
-    EXPECT_EQ(ReadFileBytes("metinDizin.txt"), earlier) << FaultName(c.fault);
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"metin.txt", "metinDizin.txt"}))
-        << FaultName(c.fault);
+    EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: metinDizin.txt") << con.Dump();
+    EXPECT_EQ(con.Foregrounds(17).substr(24, 40), std::string(40, '4'));
+    EXPECT_EQ(run.From25(18), std::string("(") + c.why + ")");
+    EXPECT_EQ(run.From25(19), "Önceki dosyalar olduğu gibi kaldı.");
+    EXPECT_EQ(run.From25(21), "Çıkmak için her hangi bir tuşa basınız.");
+    EXPECT_EQ(memory.files["metinDizin.txt"], earlier);
+    EXPECT_EQ(memory.files.size(), 2u);
+    EXPECT_TRUE(memory.Logged("commit").empty());
   }
 }
 
-TEST_F(FrequencyListTest, AFolderInTheListsPlaceIsLeftAlone) {
+TEST(FrequencyListFaultTest, AFolderInTheListsPlaceIsLeftAlone) {
+  ScopedTempDir dir;
   WriteFileBytes("metin.txt", "ev ev\r\n");
   std::filesystem::create_directory("metinDizin.txt");
   WriteFileBytes("metinDizin.txt/ic", "x");
-  FreqRun run(fs);
-  EXPECT_EQ(run.Run("metin"), 0);
-  EXPECT_EQ(run.console.Text(17), std::string(24, ' ') + "Çıkış dosyası yazılamadı: metinDizin.txt")
-      << run.console.Dump();
-  EXPECT_EQ(run.console.Text(18), std::string(24, ' ') + "(aynı adda bir klasör var)");
+  RealFileSystem fs;
+  ProgramRun run(kFrequencyProgram, fs, "metin\rx");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: metinDizin.txt") << run.console.Dump();
+  EXPECT_EQ(run.From25(18), "(aynı adda bir klasör var)");
   EXPECT_EQ(ReadFileBytes("metinDizin.txt/ic"), "x");
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"metin.txt", "metinDizin.txt"}));
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"metin.txt", "metinDizin.txt"}));
 }
 
 /// A console that raises SIGINT as soon as the write phase shows its label,
@@ -196,22 +196,26 @@ class InterruptInWritePhase : public MemoryConsole {
   bool raised_ = false;
 };
 
-TEST_F(FrequencyListTest, AnInterruptedWriteLeavesTheEarlierList) {
+// On the real disk: the signal ends the run with the list's temporary file
+// open, and the interrupt's cleanup must remove it.
+TEST(FrequencyListInterruptTest, AnInterruptedWriteLeavesTheEarlierList) {
   // The child is forked and shares this folder.
   GTEST_FLAG_SET(death_test_style, "fast");
+  ScopedTempDir dir;
   WriteFileBytes("metin.txt", Repeat("ev su\r\n", 200));
   WriteFileBytes("metinDizin.txt", "eski liste\r\n");
   EXPECT_EXIT(
       {
         InstallInterruptHandlers();
         InterruptInWritePhase console;
+        RealFileSystem fs;
         RunState state(console, fs, 1000);
         console.Type("metin\rx");
-        RunProgram(kFrequencyEdition, state);
+        RunInteractive(kFrequencyProgram, state);
       },
       ::testing::ExitedWithCode(128 + SIGINT), "");
   EXPECT_EQ(ReadFileBytes("metinDizin.txt"), "eski liste\r\n");
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"metin.txt", "metinDizin.txt"}));
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"metin.txt", "metinDizin.txt"}));
 }
 
 }  // namespace

@@ -1,43 +1,48 @@
 // What kavinta23 does when its files cannot be written or read, when the
-// input is the head-count file itself, and when the record list fills: the
-// files of an earlier run stay as they were, and the screen says what
-// happened.
+// input is the head-count file itself, when the record list fills, and when
+// an earlier problem file cannot be removed: the files of an earlier run stay
+// as they were unless the run completes, and the screen says what happened.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
-#include "tests/fault_fs.h"
-#include "tests/index/run_helpers.h"
+#include "index/kavinta23.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
 
+std::string Fixture(const std::string& name) { return SourceBytes("tests/index/fixtures/" + name); }
+
 class FailureTest : public ::testing::Test {
  protected:
-  /// The sample input and the three files of an earlier run.
+  /// The input and the three files of an earlier run.
   void Earlier(const std::string& input) {
-    WriteFileBytes("ornek.txt", input);
+    memory_.files["ornek.txt"] = input;
     for (const char* name : {"ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}) {
-      WriteFileBytes(name, std::string("earlier ") + name + "\r\n");
+      memory_.files[name] = std::string("earlier ") + name + "\r\n";
     }
+    before_ = memory_.files;
   }
   void ExpectEarlierFilesKept() {
-    for (const char* name : {"ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}) {
-      EXPECT_EQ(ReadFileBytes(name), std::string("earlier ") + name + "\r\n") << name;
-    }
-    EXPECT_EQ(FolderNames(),
-              (std::set<std::string>{"ornek.txt", "ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}));
+    EXPECT_EQ(memory_.files, before_);
+    EXPECT_TRUE(memory_.Logged("commit").empty());
+    EXPECT_TRUE(memory_.Logged("remove").empty());
   }
 
-  ScopedTempDir dir_;
-  RealFileSystem real_;
-  FaultFileSystem fs_{real_};
-  const std::string sample_ = ReadFileBytes(SourceFile("examples/ornek.txt"));
+  MemoryFileSystem memory_;
+  FaultFileSystem fs_{memory_};
+  std::map<std::string, std::string> before_;
+  const std::string sample_ = SourceBytes("examples/ornek.txt");
 };
 
 TEST_F(FailureTest, AFileThatCannotBeWrittenLeavesEveryEarlierFile) {
-  struct Case {
+  const struct {
     const char* name;
     Fault fault;
   } cases[] = {
@@ -47,24 +52,22 @@ TEST_F(FailureTest, AFileThatCannotBeWrittenLeavesEveryEarlierFile) {
       {"ornekDizin.txt", Fault::kClose},  {"MBS.txt", Fault::kClose},
       {"ornekDizin.txt", Fault::kRename},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + FaultName(c.fault));
-    ScopedTempDir dir;
+    memory_ = MemoryFileSystem();
     Earlier(sample_);
-    FaultFileSystem fs(real_);
+    FaultFileSystem fs(memory_);
     fs.Fail(c.name, c.fault);
-    IndexRun run(fs, "ornek\rEx");
+    ProgramRun run(kIndexProgram, fs, "ornek\rEx");
     EXPECT_EQ(run.status, 0);
-    ExpectEarlierFilesKept();
     // The earlier problem file is not removed either.
-    EXPECT_TRUE(fs.removed().empty());
+    ExpectEarlierFilesKept();
     const MemoryConsole& con = run.console;
-    const std::string message = std::string("Çıkış dosyası yazılamadı: ") + c.name;
-    EXPECT_EQ(con.Text(17), Blanks(24) + message) << con.Dump();
-    EXPECT_EQ(con.Text(19), Blanks(24) + "Önceki dosyalar olduğu gibi kaldı.");
-    EXPECT_EQ(con.Text(21), Blanks(24) + "Çıkmak için her hangi bir tuşa basınız.");
+    EXPECT_EQ(run.From25(17), std::string("Çıkış dosyası yazılamadı: ") + c.name) << con.Dump();
+    EXPECT_EQ(run.From25(19), "Önceki dosyalar olduğu gibi kaldı.");
+    EXPECT_EQ(run.From25(21), "Çıkmak için her hangi bir tuşa basınız.");
     EXPECT_EQ(con.Foregrounds(17).substr(24, 10), std::string(10, '4'));
-    EXPECT_EQ(con.Foregrounds(21), Span('e', 25, 63, '4'));
+    EXPECT_EQ(con.Foregrounds(21).substr(24, 39), std::string(39, '4'));
   }
 }
 
@@ -73,88 +76,102 @@ TEST_F(FailureTest, ALateRenameFailureSaysWhichFilesWereRenewed) {
   // file cannot be renamed: the screen must not claim that nothing changed.
   Earlier(sample_);
   fs_.Fail("MBS.txt", Fault::kRename);
-  IndexRun run(fs_, "ornek\rEx");
-  EXPECT_EQ(ReadFileBytes("ornekDizin.txt"), Fixture("ornekDizin.E.txt"));
-  EXPECT_EQ(ReadFileBytes("MBS.txt"), "earlier MBS.txt\r\n");
-  EXPECT_EQ(run.console.Text(17), Blanks(24) + "Çıkış dosyası yazılamadı: MBS.txt");
-  EXPECT_EQ(run.console.Text(19), Blanks(24) + "Bundan önceki çıkış dosyaları yenilendi.");
-  EXPECT_EQ(FolderNames(),
-            (std::set<std::string>{"ornek.txt", "ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}));
+  ProgramRun run(kIndexProgram, fs_, "ornek\rEx");
+  EXPECT_EQ(memory_.files["ornekDizin.txt"], Fixture("ornekDizin.E.txt"));
+  EXPECT_EQ(memory_.files["MBS.txt"], "earlier MBS.txt\r\n");
+  EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: MBS.txt");
+  EXPECT_EQ(run.From25(19), "Bundan önceki çıkış dosyaları yenilendi.");
+  EXPECT_EQ(memory_.Logged("commit"),
+            (std::vector<std::string>{"ornekDizin.txt", "ornekSorun.txt"}));
 }
 
 TEST_F(FailureTest, EarlierProblemFileSurvivesAFailedRunWithoutInvalidWords) {
   Earlier("1 ev\r\n");
   fs_.Fail("ornekDizin.txt", Fault::kCreate);
-  IndexRun run(fs_, "ornek\rHx");
+  ProgramRun run(kIndexProgram, fs_, "ornek\rHx");
   ExpectEarlierFilesKept();
   EXPECT_FALSE(run.state->failure.empty());
 }
 
 TEST_F(FailureTest, ReadOnlyFolder) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  Earlier(sample_);
+  ScopedTempDir dir;
+  WriteFileBytes("ornek.txt", sample_);
+  for (const char* name : {"ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}) {
+    WriteFileBytes(name, std::string("earlier ") + name + "\r\n");
+  }
   std::filesystem::permissions(".", std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  IndexRun run(real_, "ornek\rEx");
+  RealFileSystem real;
+  ProgramRun run(kIndexProgram, real, "ornek\rEx");
   std::filesystem::permissions(".", std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
-  ExpectEarlierFilesKept();
-  EXPECT_EQ(run.console.Text(17), Blanks(24) + "Çıkış dosyası yazılamadı: ornekDizin.txt");
+  for (const char* name : {"ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}) {
+    EXPECT_EQ(ReadFileBytes(name), std::string("earlier ") + name + "\r\n") << name;
+  }
+  EXPECT_EQ(FolderNames(),
+            (std::set<std::string>{"ornek.txt", "ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}));
+  EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: ornekDizin.txt");
 }
 
 TEST_F(FailureTest, AProblemFileThatCannotBeRemovedIsNamed) {
   Earlier("1 ev\r\n");
   fs_.Fail("ornekSorun.txt", Fault::kRemove);
-  IndexRun run(fs_, "ornek\rHx");
-  EXPECT_EQ(run.console.Text(17), Blanks(24) + "İşlem bitti.");
-  EXPECT_EQ(run.console.Text(18), Blanks(24) + "Eski sorun dosyası silinemedi: ornekSorun.txt");
-  EXPECT_EQ(ReadFileBytes("MBS.txt"), "ev\t1\r\n");
+  ProgramRun run(kIndexProgram, fs_, "ornek\rHx");
+  EXPECT_EQ(run.From25(17), "İşlem bitti.");
+  EXPECT_EQ(run.From25(18), "Eski sorun dosyası silinemedi: ornekSorun.txt");
+  EXPECT_EQ(memory_.files["MBS.txt"], "ev\t1\r\n");
+  EXPECT_EQ(memory_.files["ornekSorun.txt"], "earlier ornekSorun.txt\r\n");
 }
 
+// The head-count file has a fixed name in the current folder; when that is
+// the input itself, however it was typed, the input is left alone.
 TEST_F(FailureTest, TheHeadCountFileIsNotWrittenOverItsOwnInput) {
   for (const char* typed : {"MBS", "./MBS"}) {
     SCOPED_TRACE(typed);
     ScopedTempDir dir;
     WriteFileBytes("MBS.txt", sample_);
     RealFileSystem fs;
-    IndexRun run(fs, std::string(typed) + "\rEx");
+    ProgramRun run(kIndexProgram, fs, std::string(typed) + "\rEx");
     EXPECT_EQ(ReadFileBytes("MBS.txt"), sample_);
     EXPECT_EQ(ReadFileBytes("MBSDizin.txt"), Fixture("ornekDizin.E.txt"));
     EXPECT_EQ(ReadFileBytes("MBSSorun.txt"), Fixture("ornekSorun.txt"));
     EXPECT_EQ(FolderNames(), (std::set<std::string>{"MBS.txt", "MBSDizin.txt", "MBSSorun.txt"}));
-    EXPECT_EQ(run.console.Text(17), Blanks(24) + "İşlem bitti.");
-    EXPECT_EQ(run.console.Text(18), Blanks(24) + "MBS.txt giriş dosyası olduğu için yazılmadı.");
+    EXPECT_EQ(run.From25(17), "İşlem bitti.");
+    EXPECT_EQ(run.From25(18), "MBS.txt giriş dosyası olduğu için yazılmadı.");
   }
 }
 
 TEST_F(FailureTest, AReadErrorWritesNothing) {
   Earlier(sample_);
   fs_.Fail("ornek.txt", Fault::kRead, 30);
-  IndexRun run(fs_, "ornek\rEx");
-  EXPECT_EQ(run.state->HATA, kReadError);
+  ProgramRun run(kIndexProgram, fs_, "ornek\rEx");
+  EXPECT_EQ(run.state->outcome, Outcome::kReadError);
   ExpectEarlierFilesKept();
-  EXPECT_EQ(run.console.Text(14), Blanks(24) + "\"ornek.txt\" adlı dosya okunamadı.");
+  EXPECT_TRUE(memory_.Logged("create").empty());
+  EXPECT_EQ(run.From25(14), "\"ornek.txt\" adlı dosya okunamadı.");
 }
 
 TEST_F(FailureTest, AnInputWithoutRecordsWritesNothing) {
   Earlier(W("12\r\n  ,; 'x\r\n.. \t\r\n"));
-  IndexRun run(fs_, "ornek\rEx");
-  EXPECT_EQ(run.state->HATA, kNoRecords);
+  ProgramRun run(kIndexProgram, fs_, "ornek\rEx");
+  EXPECT_EQ(run.state->outcome, Outcome::kNoRecords);
   ExpectEarlierFilesKept();
-  EXPECT_EQ(run.console.Text(12), Blanks(24) + "İşleme devam edilemiyor.");
+  EXPECT_TRUE(memory_.Logged("create").empty());
+  EXPECT_EQ(run.From25(12), "İşleme devam edilemiyor.");
 }
 
 TEST_F(FailureTest, AFullRecordListIsToldOnTheFinalScreen) {
   Earlier(sample_);
-  IndexRun run(fs_, "ornek\rEx", 5);
-  EXPECT_TRUE(run.state->capacity_reached);
-  EXPECT_EQ(run.state->N(), 5);
-  EXPECT_EQ(run.console.Text(17), Blanks(24) + "İşlem bitti.");
-  EXPECT_EQ(run.console.Text(18), Blanks(24) + "Yalnızca ilk 5 kelime alındı; gerisi okunmadı.");
+  ProgramRun run(kIndexProgram, fs_, "ornek\rEx", 5);
+  EXPECT_TRUE(run.state->records.refused());
+  EXPECT_EQ(run.state->records.size(), 5);
+  EXPECT_EQ(run.From25(17), "İşlem bitti.");
+  EXPECT_EQ(run.From25(18), "Yalnızca ilk 5 kelime alındı; gerisi okunmadı.");
   // The files hold the five words taken: ev, gel.di and gel of line 1, gel
-  // and ev.de of line 2.
-  EXPECT_EQ(ReadFileBytes("MBS.txt"), "ev\t2\r\ngel\t3\r\n");
-  EXPECT_FALSE(FileExists("ornekSorun.txt"));
+  // and ev.de of line 2; with no invalid word the earlier problem file goes.
+  EXPECT_EQ(memory_.files["MBS.txt"], "ev\t2\r\ngel\t3\r\n");
+  EXPECT_EQ(memory_.files.count("ornekSorun.txt"), 0u);
 }
 
 }  // namespace

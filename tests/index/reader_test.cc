@@ -1,5 +1,5 @@
-// The index edition's reader: tokens, the location rule, line ends, the
-// filter and the records it appends.
+// The index program's line sink behind the shared reading loop: tokens, the
+// location rule, line ends, the filter and the records it appends.
 #include "index/reader.h"
 
 #include <gtest/gtest.h>
@@ -9,34 +9,35 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "tests/test_util.h"
+#include "index/kavinta23.h"
+#include "run/phases.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
 
-class ReaderTest : public ::testing::Test {
- protected:
-  /// Reads `input` into a fresh state of capacity `capacity`.
-  RunState& Read(const std::string& input, int32_t capacity = 1000, size_t chunk = 1 << 20) {
-    state_ = std::make_unique<RunState>(console_, fs_, capacity);
-    StringInput in(input, chunk);
-    state_->BUYUK = in.Size();
-    EXPECT_TRUE(ReadIndexInput(*state_, &in));
-    return *state_;
-  }
-  static std::vector<std::string> Records(const RunState& s) {
-    std::vector<std::string> out;
-    for (int32_t i = 1; i <= s.N(); ++i) out.push_back(s.B.ToString(i));
-    return out;
-  }
+using Strings = std::vector<std::string>;
 
-  MemoryConsole console_;
-  RealFileSystem fs_;
-  std::unique_ptr<RunState> state_;
+/// What one reading of an input left behind.
+struct Reading {
+  Strings records;  // as stored (encoded), in input order
+  int64_t bytes_read = 0;
+  bool refused = false;
 };
 
-using Strings = std::vector<std::string>;
+/// Reads `input` through kavinta23's line sink into a list of `capacity`,
+/// `chunk` bytes per read.
+Reading Read(const std::string& input, int32_t capacity = 1000, size_t chunk = 1 << 20) {
+  RecordList records(capacity);
+  StepLog progress;
+  Reading r;
+  EXPECT_TRUE(ReadRecords(kIndexProgram, std::make_unique<StringInput>(input, chunk), records,
+                          r.bytes_read, progress)
+                  .ok);
+  for (int32_t i = 1; i <= records.size(); ++i) r.records.push_back(records.ToString(i));
+  r.refused = records.refused();
+  return r;
+}
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -44,7 +45,7 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-TEST_F(ReaderTest, SeventyByteExampleGivesSevenRecordsInInputOrder) {
+TEST(IndexReaderTest, SeventyByteExampleGivesSevenRecordsInInputOrder) {
   const std::string input =
       W("012 Ev.ler gel-di\r\n"
         "  \r\n"
@@ -57,21 +58,20 @@ TEST_F(ReaderTest, SeventyByteExampleGivesSevenRecordsInInputOrder) {
                         "evde 7",     "alem 9",         "nzzz2 dzzzzagzzzz"};
   // Also with every line end split across two reads.
   for (size_t chunk : {size_t{1} << 20, size_t{1}, size_t{18}}) {
-    RunState& s = Read(input, 1000, chunk);
-    EXPECT_EQ(Records(s), want) << "chunk " << chunk;
-    EXPECT_EQ(s.N(), 7);
-    EXPECT_EQ(s.MEVCUT, 58) << "chunk " << chunk;
-    EXPECT_FALSE(s.capacity_reached);
+    Reading r = Read(input, 1000, chunk);
+    EXPECT_EQ(r.records, want) << "chunk " << chunk;
+    EXPECT_EQ(r.bytes_read, 58) << "chunk " << chunk;
+    EXPECT_FALSE(r.refused);
   }
 }
 
-TEST_F(ReaderTest, LocationRuleLineEndsAndFilter) {
+TEST(IndexReaderTest, LocationRuleLineEndsAndFilter) {
   const std::string a119(119, 'a'), a118(118, 'a'), a117(117, 'a');
   struct Case {
     const char* what;
     std::string input;  // UTF-8 through W(), so Turkish letters are single bytes
     Strings records;
-    int64_t mevcut = -1;  // -1: not checked
+    int64_t bytes_read = -1;  // -1: not checked
   } cases[] = {
       {"empty input", "", {}, 0},
       {"location then words", "012 Ev.ler gel-di", {"ev.ler 012", "gel@zzzzdi 012"}},
@@ -115,38 +115,38 @@ TEST_F(ReaderTest, LocationRuleLineEndsAndFilter) {
        {std::string("a") + Repeat("czzzz", 23) + "czzz"}},
   };
   for (const Case& c : cases) {
-    RunState& s = Read(W(c.input));
-    EXPECT_EQ(Records(s), c.records) << c.what;
-    if (c.mevcut >= 0) {
-      EXPECT_EQ(s.MEVCUT, c.mevcut) << c.what;
+    Reading r = Read(W(c.input));
+    EXPECT_EQ(r.records, c.records) << c.what;
+    if (c.bytes_read >= 0) {
+      EXPECT_EQ(r.bytes_read, c.bytes_read) << c.what;
     }
   }
 }
 
-TEST_F(ReaderTest, FullListDropsTheRestOfTheLineAndStopsBeforeTheNext) {
-  RunState& s = Read("1 a b\r\n2 c d e\r\n3 f\r\n", 3);
-  EXPECT_EQ(Records(s), (Strings{"a 1", "b 1", "c 2"}));
-  EXPECT_TRUE(s.capacity_reached);
+TEST(IndexReaderTest, FullListDropsTheRestOfTheLineAndStopsBeforeTheNext) {
+  Reading r = Read("1 a b\r\n2 c d e\r\n3 f\r\n", 3);
+  EXPECT_EQ(r.records, (Strings{"a 1", "b 1", "c 2"}));
+  EXPECT_TRUE(r.refused);
   // The second line is read to its end and its line end passed; the third
   // is never started.
-  EXPECT_EQ(s.MEVCUT, 6 + 8);
+  EXPECT_EQ(r.bytes_read, 6 + 8);
 }
 
-TEST_F(ReaderTest, ListFilledByTheLastWordDropsNothing) {
-  RunState& s = Read("1 a b", 2);
-  EXPECT_EQ(s.N(), 2);
-  EXPECT_FALSE(s.capacity_reached);
+TEST(IndexReaderTest, ListFilledByTheLastWordDropsNothing) {
+  Reading r = Read("1 a b", 2);
+  EXPECT_EQ(r.records.size(), 2u);
+  EXPECT_FALSE(r.refused);
 }
 
-TEST_F(ReaderTest, TokensAreCutAt255BeforeEncoding) {
+TEST(IndexReaderTest, TokensAreCutAt255BeforeEncoding) {
   // 255 periods and an x: cut at 255 the token is periods only, so it is no
   // location and, as a word, gives nothing.
   const std::string dots = std::string(255, '.') + "x";
-  EXPECT_EQ(Records(Read(dots + " 7 ev")), (Strings{"ev 7"}));
-  EXPECT_EQ(Records(Read("7 " + dots + " ev")), (Strings{"ev 7"}));
+  EXPECT_EQ(Read(dots + " 7 ev").records, (Strings{"ev 7"}));
+  EXPECT_EQ(Read("7 " + dots + " ev").records, (Strings{"ev 7"}));
   // 254 periods and an x fit: the word is stored (its first 120 bytes).
   const std::string fits = std::string(254, '.') + "x";
-  EXPECT_EQ(Records(Read("7 " + fits)), (Strings{fits.substr(0, 120)}));
+  EXPECT_EQ(Read("7 " + fits).records, (Strings{fits.substr(0, 120)}));
 }
 
 }  // namespace

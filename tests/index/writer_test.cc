@@ -1,5 +1,6 @@
-// The index writer: the layout of the three files for the records that change
-// it, fed straight into the record list.
+// The index writer through the run's write phase: the layout of the three
+// files for the records that change it, fed straight into the record list,
+// the problem file of an earlier run, and the progress cells.
 #include "index/writer.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "tests/test_util.h"
+#include "index/kavinta23.h"
+#include "run/interactive_run.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
@@ -19,13 +21,6 @@ using Strings = std::vector<std::string>;
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-/// The lines (UTF-8) as a Windows-1254 file, each ending in CR LF.
-std::string File(const Strings& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += W(line) + "\r\n";
   return out;
 }
 
@@ -49,28 +44,28 @@ std::string IndexFile(const Strings& body, Totals t) {
        }) {
     lines.push_back(total);
   }
-  return File(lines);
+  return CrLfFile(lines);
 }
 
 class WriterTest : public ::testing::Test {
  protected:
   /// Stores the records (UTF-8, as the reader would have stored them, in
-  /// sorted order) and runs the writer for the base name "t".
-  RunState& Write(const Strings& records, int sayim) {
+  /// sorted order) and runs the write phase for the base name "t".
+  RunState& Write(const Strings& records, bool with_counts) {
     console_ = std::make_unique<MemoryConsole>();
     state_ = std::make_unique<RunState>(*console_, fs_, 1000);
-    state_->DOSAD = "t";
-    state_->SAYIM = static_cast<uint8_t>(sayim);
-    for (const std::string& r : records) state_->B.Append(W(r));
-    for (int32_t i = 2; i <= state_->N(); ++i) {
-      EXPECT_LE(state_->B.ToString(i - 1), state_->B.ToString(i)) << "records out of order";
+    state_->base_name = "t";
+    state_->with_counts = with_counts;
+    for (const std::string& r : records) state_->records.Append(W(r));
+    for (int32_t i = 2; i <= state_->records.size(); ++i) {
+      EXPECT_LE(state_->records.ToString(i - 1), state_->records.ToString(i))
+          << "records out of order";
     }
-    WriteIndex(*state_);
+    WriteOutput(kIndexProgram, *state_);
     return *state_;
   }
 
-  ScopedTempDir dir_;
-  RealFileSystem fs_;
+  MemoryFileSystem fs_;
   std::unique_ptr<MemoryConsole> console_;
   std::unique_ptr<RunState> state_;
 };
@@ -79,7 +74,7 @@ TEST_F(WriterTest, LayoutOfTheThreeFiles) {
   const std::string a119(119, 'a');
   struct Case {
     const char* what;
-    int sayim;
+    bool with_counts;
     Strings records;  // as stored: encoded words and locations
     Strings body;     // the index between its header and its totals
     Totals totals;
@@ -87,49 +82,49 @@ TEST_F(WriterTest, LayoutOfTheThreeFiles) {
     Strings counts;
   } cases[] = {
       {"every record invalid, with counts",
-       1,
+       true,
        {".de 010", "@zzzzde 1", "gel.di@zzzzyor 011"},
        {"", "\t[=0]", "", ""},
        {3, 3, 0, 0},
        {".de 010", "-de 1", "gel.di-yor 011", "", "Geçersiz kelime:\t3"},
        {"\t0"}},
       {"every record invalid, without counts",
-       0,
+       false,
        {".de 010", "gel.di@zzzzyor 011"},
        {"", ""},
        {2, 2, 0, 0},
        {".de 010", "gel.di-yor 011", "", "Geçersiz kelime:\t2"},
        {"\t0"}},
       {"no invalid record",
-       1,
+       true,
        {"ev 1"},
        {"ev", "\te. 1", "\t[=1]", "", ""},
        {1, 0, 1, 1},
        {},
        {"ev\t1"}},
       {"bare word before its . forms",
-       0,
+       false,
        {"gel 001", "gel 002", "gel.di 001"},
        {"", "gel", "\tg. 1, 2", "\tg.+di 1", ""},
        {3, 0, 2, 1},
        {},
        {"gel\t3"}},
       {"head ending in -",
-       1,
+       true,
        {"gel@zzzz 012", "gel@zzzzecek 010"},
        {"gel-", "\tg. 12", "\tg.-ecek 10", "\t[=2]", "", ""},
        {2, 0, 2, 1},
        {},
        {"gel-\t2"}},
       {"several marks in one word",
-       0,
+       false,
        {"gel.di.ler 001", "gel@zzzzdi@zzzzler 002"},
        {"", "gel", "\tg.+di.ler 1", "gel-", "\tg.-di-ler 2", ""},
        {2, 0, 2, 2},
        {},
        {"gel\t1", "gel-\t1"}},
       {"( continues a head",
-       1,
+       true,
        {"gel 001", "gel(i) 002", "gel.di 003"},
        {"gel", "\tg. 1", "\t[=1]", "gel(i)", "\tg. 2", "\t[=1]", "gel", "\tg.+di 3", "\t[=1]", "",
         ""},
@@ -137,77 +132,79 @@ TEST_F(WriterTest, LayoutOfTheThreeFiles) {
        {},
        {"gel\t1", "gel(i)\t1", "gel\t1"}},
       {"same word twice at one location",
-       0,
+       false,
        {"ev 1", "ev 1"},
        {"", "ev", "\te. 1, 1", ""},
        {2, 0, 1, 1},
        {},
        {"ev\t2"}},
-      {"locations of zeros",
-       0,
-       {"ev 000", "ev 0012", "ev 0a"},
-       {"", "ev", "\te. 0, 12, a", ""},
-       {3, 0, 1, 1},
+      // A location loses its leading zeros, down to its last byte; zeros
+      // inside it stay.
+      {"leading zeros of locations",
+       false,
+       {"ev 000", "ev 0012", "ev 0a", "ev 100", "ev 10a/03"},
+       {"", "ev", "\te. 0, 12, a, 100, 10a/03", ""},
+       {5, 0, 1, 1},
        {},
-       {"ev\t3"}},
+       {"ev\t5"}},
       {"letters and locations decoded",
-       0,
+       false,
        {"czzzzay 1@zzzz2", "hzzzzlhzzzzk 7"},
        {"", "çay", "\tç. 1-2", "ılık", "\tı. 7", ""},
        {2, 0, 2, 2},
        {},
        {"çay\t1", "ılık\t1"}},
       {"an invalid record inside a head",
-       1,
+       true,
        {"ev 1", "ev.a@zzzzb 1", "ev.b 2"},
        {"ev", "\te. 1", "\te.+b 2", "\t[=2]", "", ""},
        {3, 1, 2, 1},
        {"ev.a-b 1", "", "Geçersiz kelime:\t1"},
        {"ev\t2"}},
       {"a word repeated: codes in its locations",
-       0,
+       false,
        {"czzzzay 0001@zzzz2", "czzzzay 3@zzzz4", "czzzzay 3@zzzz4"},
        {"", "çay", "\tç. 1-2, 3-4, 3-4", ""},
        {3, 0, 1, 1},
        {},
        {"çay\t3"}},
       {"an invalid word repeated",
-       1,
+       true,
        {"ev 1", "gel.di@zzzzyor 011", "gel.di@zzzzyor 1@zzzz2"},
        {"ev", "\te. 1", "\t[=1]", "", ""},
        {3, 2, 1, 1},
        {"gel.di-yor 011", "gel.di-yor 1-2", "", "Geçersiz kelime:\t2"},
        {"ev\t1"}},
       {"records without a space repeated",
-       1,
+       true,
        {Repeat("czzzz", 24), Repeat("czzzz", 24)},
        {std::string(", ") + Repeat("ç", 24) + ", " + Repeat("ç", 24), "\t[=2]", "", ""},
        {2, 0, 0, 0},
        {},
        {"\t2"}},
       {"a record ending with its space repeated",
-       1,
+       true,
        {a119 + " ", a119 + " "},
        {a119, "\ta. , ", "\t[=2]", "", ""},
        {2, 0, 1, 1},
        {},
        {a119 + "\t2"}},
       {"first record without a space, with counts",
-       1,
+       true,
        {Repeat("czzzz", 24), "ev 1"},
        {std::string(", ") + Repeat("ç", 24), "\t[=1]", "ev", "\te. 1", "\t[=1]", "", ""},
        {2, 0, 1, 1},
        {},
        {"\t1", "ev\t1"}},
       {"first record without a space, without counts",
-       0,
+       false,
        {Repeat("czzzz", 24), "ev 1"},
        {std::string(", ") + Repeat("ç", 24), "ev", "\te. 1", ""},
        {2, 0, 1, 1},
        {},
        {"\t1", "ev\t1"}},
       {"later record without a space, cut inside a code",
-       1,
+       true,
        {"ev 1", std::string("ev") + Repeat("czzzz", 23) + "cz"},
        {"ev", "\te. 1", "\t[=1]", "", std::string("\t. ev") + Repeat("ç", 23) + "cz", "\t[=1]", "",
         ""},
@@ -215,7 +212,7 @@ TEST_F(WriterTest, LayoutOfTheThreeFiles) {
        {},
        {"ev\t1", "\t1"}},
       {"record ending with its space",
-       0,
+       false,
        {a119 + " "},
        {"", a119, "\ta. ", ""},
        {1, 0, 1, 1},
@@ -224,43 +221,44 @@ TEST_F(WriterTest, LayoutOfTheThreeFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    {
-      ScopedTempDir dir;
-      Write(c.records, c.sayim);
-      EXPECT_EQ(ReadFileBytes("tDizin.txt"), IndexFile(c.body, c.totals));
-      if (c.problems.empty()) {
-        EXPECT_FALSE(FileExists("tSorun.txt"));
-      } else {
-        EXPECT_EQ(ReadFileBytes("tSorun.txt"), File(c.problems));
-      }
-      EXPECT_EQ(ReadFileBytes("MBS.txt"), File(c.counts));
-      EXPECT_TRUE(state_->failure.empty());
-      EXPECT_TRUE(state_->notes.empty());
+    fs_ = MemoryFileSystem();
+    Write(c.records, c.with_counts);
+    EXPECT_EQ(fs_.files["tDizin.txt"], IndexFile(c.body, c.totals));
+    if (c.problems.empty()) {
+      EXPECT_EQ(fs_.files.count("tSorun.txt"), 0u);
+    } else {
+      EXPECT_EQ(fs_.files["tSorun.txt"], CrLfFile(c.problems));
     }
+    EXPECT_EQ(fs_.files["MBS.txt"], CrLfFile(c.counts));
+    EXPECT_TRUE(state_->failure.empty());
+    EXPECT_TRUE(state_->notes.empty());
   }
 }
 
 TEST_F(WriterTest, NoInvalidRecordRemovesAnEarlierProblemFile) {
-  WriteFileBytes("tSorun.txt", "eski\r\n");
-  WriteFileBytes("tDizin.txt", "eski\r\n");
-  Write({"ev 1"}, 0);
-  EXPECT_FALSE(FileExists("tSorun.txt"));
-  EXPECT_EQ(ReadFileBytes("tDizin.txt"), IndexFile({"", "ev", "\te. 1", ""}, {1, 0, 1, 1}));
+  fs_.files["tSorun.txt"] = "eski\r\n";
+  fs_.files["tDizin.txt"] = "eski\r\n";
+  Write({"ev 1"}, false);
+  EXPECT_EQ(fs_.files.count("tSorun.txt"), 0u);
+  EXPECT_EQ(fs_.files["tDizin.txt"], IndexFile({"", "ev", "\te. 1", ""}, {1, 0, 1, 1}));
+  // Removed only once the other files are in place.
+  EXPECT_EQ(fs_.log, (Strings{"create tDizin.txt", "create tSorun.txt", "create MBS.txt",
+                              "commit tDizin.txt", "commit MBS.txt", "remove tSorun.txt"}));
   // With an invalid record it is replaced.
-  Write({".x 1"}, 0);
-  EXPECT_EQ(ReadFileBytes("tSorun.txt"), File({".x 1", "", "Geçersiz kelime:\t1"}));
+  Write({".x 1"}, false);
+  EXPECT_EQ(fs_.files["tSorun.txt"], CrLfFile({".x 1", "", "Geçersiz kelime:\t1"}));
 }
 
 TEST_F(WriterTest, NamesAreCutAt255Bytes) {
   console_ = std::make_unique<MemoryConsole>();
   state_ = std::make_unique<RunState>(*console_, fs_, 10);
-  // 250 bytes of base name leave room for "Dizi" and "Soru" only.
-  state_->DOSAD = std::string(250, 'n');
-  state_->B.Append(".x 1");
-  WriteIndex(*state_);
+  // 250 bytes of base name leave room for "Dizin" and "Sorun" only.
+  state_->base_name = std::string(250, 'n');
+  state_->records.Append(".x 1");
+  WriteOutput(kIndexProgram, *state_);
   EXPECT_TRUE(state_->failure.empty()) << state_->failure;
-  EXPECT_TRUE(FileExists(std::string(250, 'n') + "Dizin"));
-  EXPECT_TRUE(FileExists(std::string(250, 'n') + "Sorun"));
+  EXPECT_EQ(fs_.Logged("commit"),
+            (Strings{std::string(250, 'n') + "Dizin", std::string(250, 'n') + "Sorun", "MBS.txt"}));
 }
 
 /// Watches the track during the write phase: the cells that turned blue one
@@ -313,14 +311,14 @@ TEST_F(WriterTest, ProgressCellsOfEveryOffsetReachedThenTheFullTrack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
-    ScopedTempDir dir;
     TrackWatch watch;
-    RunState s(watch, fs_, 1000);
-    s.DOSAD = "t";
+    MemoryFileSystem fs;
+    RunState s(watch, fs, 1000);
+    s.base_name = "t";
     watch.SetForeground(kYellow);
     watch.ClearScreen();
-    for (int i = 0; i < c.records; ++i) s.B.Append("ev " + std::to_string(1000 + i));
-    WriteIndex(s);
+    for (int i = 0; i < c.records; ++i) s.records.Append("ev " + std::to_string(1000 + i));
+    WriteOutput(kIndexProgram, s);
     EXPECT_EQ(watch.cells, c.offsets);
     EXPECT_TRUE(watch.full);
     // The phase ends with "İşlem bitti." where the track was.

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/robust/robust_run.h"
-#include "tests/test_util.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
@@ -22,7 +21,7 @@ constexpr int64_t kWords = 5'000'010;
 constexpr int64_t kCapacity = RecordList::kCapacity;
 constexpr int kWordsPerLine = 997;  // the list fills in the middle of a line
 
-/// The index edition's alphabet, one letter per entry (UTF-8).
+/// The index program's alphabet, one letter per entry (UTF-8).
 const std::array<const char*, 36> kLetters = {
     "a", "b", "c", "ç", "d", "D", "e", "é", "f", "g", "ğ", "h", "ı", "i", "j", "k", "l", "m",
     "n", "ñ", "N", "o", "ö", "p", "q", "r", "s", "ş", "t", "u", "ü", "v", "w", "x", "y", "z"};
@@ -73,10 +72,10 @@ TEST(Scale, AFullRecordListSortsWritesAndSaysSo) {
 
   {
     SCOPED_TRACE("kavinta23");
-    ProgramRun run(kPrograms[0], fs, "x");
+    ProgramRun run(*kBothPrograms[0].program, fs, RunKeys(kBothPrograms[0], "x"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.state->N(), kCapacity);
-    EXPECT_TRUE(run.state->capacity_reached);
+    EXPECT_EQ(run.state->records.size(), kCapacity);
+    EXPECT_TRUE(run.state->records.refused());
     EXPECT_EQ(run.From25(17), "İşlem bitti.") << run.console.Dump();
     EXPECT_EQ(run.console.Text(18), capacity_line);
     EXPECT_EQ(run.console.Text(19), "");
@@ -94,16 +93,16 @@ TEST(Scale, AFullRecordListSortsWritesAndSaysSo) {
   }
   {
     SCOPED_TRACE("kavinta20a");
-    ProgramRun run(kPrograms[1], fs, "x");
+    ProgramRun run(*kBothPrograms[1].program, fs, RunKeys(kBothPrograms[1], "x"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.state->N(), kCapacity);
+    EXPECT_EQ(run.state->records.size(), kCapacity);
     EXPECT_EQ(run.From25(17), "İşlem bitti.") << run.console.Dump();
     EXPECT_EQ(run.console.Text(18), capacity_line);
     EXPECT_EQ(run.console.Text(19), "");
     // Here the line numbers are words too: 998 words a line, so the list
     // fills on line 5011 after its number and 19 letters. The numbers come
     // first (digits sort before letters, as byte strings), then the letters,
-    // D counted with d and N with n, as this edition lowers them.
+    // D counted with d and N with n, as this program lowers them.
     const int lines_taken = 5011;
     const int64_t letters_taken = kCapacity - lines_taken;
     std::vector<std::string> numbers;

@@ -4,25 +4,21 @@
 // where "İşlem bitti." would stand, the closing prompt in red, status 0, the
 // files of an earlier run exactly as they were, and no temporary file left.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/fault_fs.h"
-#include "tests/robust/robust_run.h"
-#include "tests/test_util.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
 
 /// The files a run with the base name "x" writes.
-std::vector<std::string> Outputs(const Program& p) {
-  if (p.edition == &kIndexEdition) return {"xDizin.txt", "xSorun.txt", "MBS.txt"};
+std::vector<std::string> Outputs(const ProgramCase& p) {
+  if (p.program->asks_count_question) return {"xDizin.txt", "xSorun.txt", "MBS.txt"};
   return {"xDizin.txt"};
 }
 
@@ -40,66 +36,45 @@ std::string LargeInput() {
   return text;
 }
 
-/// Makes file writes beyond `bytes` fail with EFBIG, as a full disk makes
-/// them fail in the middle of a file, while the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
-
 struct WriteFault {
   const char* what;
   std::string input;
   /// Arranges the fault in the current folder and runs; returns the run.
-  std::function<std::unique_ptr<ProgramRun>(const Program&)> run;
+  std::function<std::unique_ptr<ProgramRun>(const ProgramCase&)> run;
   const char* reason;  ///< the note under the message, without its brackets
 };
 
 TEST(WriteFaultTest, AFailedWriteIsShownInRedAndLeavesTheEarlierFiles) {
   RealFileSystem real;
   auto faulty = [&real](Fault fault) {
-    return [&real, fault](const Program& p) {
+    return [&real, fault](const ProgramCase& p) {
       FaultFileSystem fs(real);
       fs.Fail("xDizin.txt", fault);
-      return std::make_unique<ProgramRun>(p, fs, "x");
+      return std::make_unique<ProgramRun>(*p.program, fs, RunKeys(p, "x"));
     };
   };
   const WriteFault faults[] = {
       {"creation fails", SmallInput(), faulty(Fault::kCreate), "yazma izni yok"},
       {"every write fails", SmallInput(), faulty(Fault::kWrite), "diskte yer yok"},
       {"the disk fills in the middle of the file", LargeInput(),
-       [&real](const Program& p) {
+       [&real](const ProgramCase& p) {
          FileSizeLimit limit(256 << 10);
-         return std::make_unique<ProgramRun>(p, real, "x");
+         return std::make_unique<ProgramRun>(*p.program, real, RunKeys(p, "x"));
        },
        "dosya boyu sınırı aşıldı"},
       {"the rename fails", SmallInput(), faulty(Fault::kRename), "yeniden adlandırılamadı"},
       {"a folder stands under the final name", SmallInput(),
-       [&real](const Program& p) {
+       [&real](const ProgramCase& p) {
          std::filesystem::remove("xDizin.txt");
          std::filesystem::create_directory("xDizin.txt");
          WriteFileBytes("xDizin.txt/earlier", "earlier");
-         return std::make_unique<ProgramRun>(p, real, "x");
+         return std::make_unique<ProgramRun>(*p.program, real, RunKeys(p, "x"));
        },
        "aynı adda bir klasör var"},
   };
 
   for (const WriteFault& f : faults) {
-    for (const Program& p : kPrograms) {
+    for (const ProgramCase& p : kBothPrograms) {
       SCOPED_TRACE(std::string(p.name) + ": " + f.what);
       ScopedTempDir dir;
       WriteFileBytes("x.txt", f.input);
@@ -107,7 +82,7 @@ TEST(WriteFaultTest, AFailedWriteIsShownInRedAndLeavesTheEarlierFiles) {
       std::unique_ptr<ProgramRun> run = f.run(p);
       // Everything as before the run: names, and the bytes of every file.
       std::map<std::string, std::string> after;
-      for (const std::string& name : Names()) {
+      for (const std::string& name : FolderNames()) {
         if (std::filesystem::is_regular_file(name)) after[name] = ReadFileBytes(name);
       }
       std::map<std::string, std::string> before = {{"x.txt", f.input}};
@@ -117,7 +92,7 @@ TEST(WriteFaultTest, AFailedWriteIsShownInRedAndLeavesTheEarlierFiles) {
         EXPECT_EQ(ReadFileBytes("xDizin.txt/earlier"), "earlier");
       }
       EXPECT_EQ(after, before);
-      EXPECT_EQ(Names().size(), Outputs(p).size() + 1);  // no temporary file
+      EXPECT_EQ(FolderNames().size(), Outputs(p).size() + 1);  // no temporary file
 
       const MemoryConsole& con = run->console;
       EXPECT_EQ(run->status, 0);
@@ -137,14 +112,14 @@ TEST(WriteFaultTest, AnOutputNameTooLongForTheFileSystemIsShownWhole) {
   // the output's ("...Dizin.txt", 259 bytes) does not, so its rename fails.
   std::string typed;
   for (int i = 0; i < 125; ++i) typed += "ş";
-  for (const Program& p : kPrograms) {
+  for (const ProgramCase& p : kBothPrograms) {
     SCOPED_TRACE(p.name);
     ScopedTempDir dir;
     WriteFileBytes(typed + ".txt", "1 ev\r\n");
     RealFileSystem fs;
-    ProgramRun run(p, fs, typed);
+    ProgramRun run(*p.program, fs, RunKeys(p, typed));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Names(), std::set<std::string>{typed + ".txt"});
+    EXPECT_EQ(FolderNames(), std::set<std::string>{typed + ".txt"});
     // The message runs over three rows; the notes stand below it, whole.
     const std::string message = "Çıkış dosyası yazılamadı: " + typed + "Dizin.txt";
     std::string shown = run.From25(17);

@@ -1,4 +1,4 @@
-#include "console/progress.h"
+#include "run/progress_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace kavinta {
 namespace {
 
-TEST(ProgressTest, OffsetArithmetic) {
+TEST(ProgressBarTest, OffsetArithmetic) {
   struct Case {
     int64_t p, q;
     int offset;
@@ -23,13 +23,13 @@ TEST(ProgressTest, OffsetArithmetic) {
       {int64_t{3} << 30, int64_t{1} << 32, 37},  // inputs beyond 2 GiB do not overflow
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Progress::Offset(c.p, c.q), c.offset) << c.p << "/" << c.q;
+    EXPECT_EQ(ProgressBar::Offset(c.p, c.q), c.offset) << c.p << "/" << c.q;
   }
 }
 
-TEST(ProgressTest, TenRecordsDrawTheirTenCellsAndNoOthers) {
+TEST(ProgressBarTest, TenRecordsDrawTheirTenCellsAndNoOthers) {
   MemoryConsole console;
-  Progress progress(console);
+  ProgressBar progress(console);
   console.SetForeground(kYellow);
   progress.DrawTrack();
   console.SetForeground(kBlue);
@@ -43,9 +43,9 @@ TEST(ProgressTest, TenRecordsDrawTheirTenCellsAndNoOthers) {
   EXPECT_EQ(console.screen().at(65, 17).ch, ' ');
 }
 
-TEST(ProgressTest, UnknownSizeDrawsNothingAndRepeatedCellsAreRedrawnAfterOtherOutput) {
+TEST(ProgressBarTest, UnknownSizeDrawsNothingAndRepeatedCellsAreRedrawnAfterOtherOutput) {
   MemoryConsole console;
-  Progress progress(console);
+  ProgressBar progress(console);
   progress.Cell(5, 0);
   progress.Cell(5, -1);
   EXPECT_EQ(progress.last_offset(), -1);

@@ -1,263 +1,310 @@
-// Golden screens of the run sequence, driven through the in-memory console.
-#include "console/run.h"
-
+// Golden screens of the interactive run, both programs driven through the
+// in-memory console and file system: the banner, the name prompt, the count
+// question, the screens that end a run early, and the working screen with
+// its phases.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <string>
+#include <vector>
 
-#include "console/memory_console.h"
-#include "tests/test_util.h"
+#include "console/cp857.h"
+#include "freq/kavinta20a.h"
+#include "index/kavinta23.h"
+#include "run/interactive_run.h"
+#include "run/screens.h"
+#include "tests/golden_screen.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
 
-// An edition whose reader takes nothing: every found input ends at the
-// no-records screen.
-bool ReadNothing(RunState&, InputFile*) { return true; }
-void WriteNothing(RunState&) {}
-const Edition kBare23 = {"Kavinta 2.3", "Deneme", true, ReadNothing, WriteNothing};
-const Edition kBare20a = {"Kavinta 2.0a", "Deneme", false, ReadNothing, WriteNothing};
+const std::string kClosing = "Çıkmak için her hangi bir tuşa basınız.";
 
-std::string Spaces(int n) { return std::string(n, ' '); }
+std::string Track() {
+  std::string track;
+  for (int i = 0; i < 49; ++i) track += "▀";
+  return track;
+}
 
-/// The colour string of a row where columns [from, to] have colour c and
-/// every other cell has `rest`.
+/// A row's foregrounds: `rest` everywhere, `c` on columns from..to.
 std::string Span(char rest, int from, int to, char c) {
   std::string s(80, rest);
-  for (int i = from; i <= to; ++i) s[i - 1] = c;
+  for (int i = from; i <= to; ++i) s[static_cast<size_t>(i - 1)] = c;
   return s;
 }
 
-class RunTest : public ::testing::Test {
- protected:
-  MemoryConsole console;
-  RealFileSystem fs;
-  ScopedTempDir dir;
-  std::unique_ptr<RunState> state = std::make_unique<RunState>(console, fs, 100);
-};
-
-TEST_F(RunTest, BannerIsYellowOnCyanAndWaitsSixSeconds) {
-  GIRIS(kBare23, *state);
-  EXPECT_EQ(console.Text(8), Spaces(24) + "Kavinta 2.3");
-  EXPECT_EQ(console.Text(10), Spaces(26) + "Deneme");
-  EXPECT_EQ(console.delays(), std::vector<int>{6000});
-  EXPECT_FALSE(console.screen().cursor_visible());
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(console.Backgrounds(row), std::string(80, '3')) << row;
-    EXPECT_EQ(console.Foregrounds(row), std::string(80, 'e')) << row;
-  }
-}
-
-TEST_F(RunTest, NotFoundScreenWithItsSuggestionsInRed) {
-  console.TypeText("yok\r");
-  console.Type("x");  // the key that ends the closing wait
-  EXPECT_EQ(RunProgram(kBare23, *state), 0);
-  EXPECT_EQ(state->HATA, kNotFound);
-  const std::vector<std::pair<int, std::string>> rows = {
-      {8, Spaces(19) + "İşleme başlanamıyor."},
-      {10, Spaces(19) + "\"yok\" adlı dosya bulunamadı."},
-      {12, Spaces(19) + "Öneri:"},
-      {13, Spaces(19) + "1. Dosya adında Türkçeye özgü harfleri kullanmayınız."},
-      {14, Spaces(19) + "2. Dosyayı düz metin olarak kaydediniz."},
-      {15, Spaces(19) + "3. Dosyayı programın bulunduğu klasöre taşıyınız."},
-      {16, Spaces(19) + "4. Dosya adını doğru yazınız."},
-      {21, Spaces(24) + "Çıkmak için her hangi bir tuşa basınız."},
+TEST(RunTest, BannerIsYellowOnCyanAndWaitsSixSeconds) {
+  const struct {
+    const Program* program;
+    const char* title;
+    const char* first_line;
+  } cases[] = {
+      {&kIndexProgram, "Kavinta 2.3", "Türkçe metinler için sözcük dizini;"},
+      {&kFrequencyProgram, "Kavinta 2.0a", "Türkçe metinler için sıklık listesi;"},
   };
-  for (int r = 1; r <= 25; ++r) {
-    std::string want;
-    for (auto& [row, text] : rows) {
-      if (row == r) want = text;
-    }
-    EXPECT_EQ(console.Text(r), want) << "row " << r << "\n" << console.Dump();
-    EXPECT_EQ(console.Foregrounds(r), std::string(80, '4')) << r;
-    EXPECT_EQ(console.Backgrounds(r), std::string(80, '3')) << r;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    MemoryConsole console;
+    MemoryFileSystem fs;
+    RunState state(console, fs);
+    ShowBanner(*c.program, state);
+    ExpectScreen(console, {
+                              {8, 25, c.title, kYellow},
+                              {10, 27, c.first_line, kYellow},
+                              {11, 27, "eski Türkçe metinlerin çeviriyazısı için", kYellow},
+                              {12, 27, "Türk abecesine göre sıralar, harfleri", kYellow},
+                              {13, 27, "Türkçe kurallarıyla küçültür.", kYellow},
+                              {14, 27, "Windows-1254 ve UTF-8 metinleri okur, yazar.", kYellow},
+                              {16, 27, "Kavinta projesi", kYellow},
+                              {18, 25, "Başlamak için lütfen bekleyiniz...", kYellow},
+                          });
+    EXPECT_EQ(console.delays(), std::vector<int>{6000});
+    EXPECT_FALSE(console.screen().cursor_visible());
+    EXPECT_TRUE(fs.log.empty());
   }
-  EXPECT_FALSE(console.screen().cursor_visible());
-  // The key that ended the wait is still pending: it was never read.
-  EXPECT_EQ(console.keys_left(), 1u);
 }
 
-TEST_F(RunTest, NotFoundNamesTheFileAsTyped) {
+TEST(RunTest, NotFoundScreenWithItsSuggestionsInRed) {
+  for (const ProgramCase& p : kBothPrograms) {
+    SCOPED_TRACE(p.name);
+    MemoryFileSystem fs;
+    // No count question for an input that is not there.
+    ProgramRun run(*p.program, fs, "yok\rx");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.state->outcome, Outcome::kNotFound);
+    ExpectScreen(run.console,
+                 {
+                     {8, 20, "İşleme başlanamıyor.", kRed},
+                     {10, 20, "\"yok\" adlı dosya bulunamadı.", kRed},
+                     {12, 20, "Öneri:", kRed},
+                     {13, 20, "1. Dosya adında Türkçeye özgü harfleri kullanmayınız.", kRed},
+                     {14, 20, "2. Dosyayı düz metin olarak kaydediniz.", kRed},
+                     {15, 20, "3. Dosyayı programın bulunduğu klasöre taşıyınız.", kRed},
+                     {16, 20, "4. Dosya adını doğru yazınız.", kRed},
+                     {21, 25, kClosing, kRed},
+                 });
+    EXPECT_FALSE(run.console.screen().cursor_visible());
+    // The key that ended the wait is still pending: it was never read.
+    EXPECT_EQ(run.console.keys_left(), 1u);
+    EXPECT_EQ(fs.log, std::vector<std::string>{"open yok.txt"});
+  }
+}
+
+TEST(RunTest, NotFoundNamesTheFileAsTyped) {
   // An empty name looks for ".txt"; a name typed with ".txt" gets it twice.
-  WriteFileBytes("a.txt", "001 ev\r\n");
   for (std::string typed : {std::string(""), std::string("a.txt")}) {
-    MemoryConsole c;
-    RunState s(c, fs, 100);
-    c.Type(typed + "\r");
-    RunProgram(kBare23, s);
-    EXPECT_EQ(s.HATA, kNotFound) << typed;
-    EXPECT_EQ(c.Text(10), Spaces(19) + "\"" + typed + "\" adlı dosya bulunamadı.");
+    MemoryFileSystem fs;
+    fs.files["a.txt"] = "001 ev\r\n";
+    ProgramRun run(kIndexProgram, fs, typed + "\rx");
+    EXPECT_EQ(run.state->outcome, Outcome::kNotFound) << typed;
+    EXPECT_EQ(run.console.Text(10),
+              std::string(19, ' ') + "\"" + typed + "\" adlı dosya bulunamadı.");
+    EXPECT_EQ(fs.log, std::vector<std::string>{"open " + typed + ".txt"});
   }
 }
 
-TEST_F(RunTest, PromptEchoesTheNameFromColumnForty) {
+TEST(RunTest, TheNameIsTypedInCp857AndOpenedInUtf8) {
   // Keys typed during the banner are the name's first characters; the input
   // ending takes the line as if Enter had been pressed.
+  MemoryConsole console;
+  MemoryFileSystem fs;
+  RunState state(console, fs);
   console.TypeText("ağaç");
-  GIRIS(kBare23, *state);
-  AYRISTIRMA(kBare23, *state);
-  EXPECT_EQ(state->DOSAD, Cp("ağaç"));
-  EXPECT_EQ(state->HATA, kNotFound);
-  EXPECT_EQ(console.Text(10), Spaces(19) + "\"ağaç\" adlı dosya bulunamadı.");
-  MemoryConsole c;
-  RunState s(c, fs, 100);
-  c.TypeText("ad\x1b");  // Esc clears what was typed
-  c.TypeText("ağaç\r");
-  c.Type("");
-  s.DOSAD.clear();
-  c.ClearScreen();
-  c.MoveCursor(25, 11);
-  c.Write(Cp("Giriş dosyası: "));
-  EXPECT_EQ(c.ReadLine(), Cp("ağaç"));
-  EXPECT_EQ(c.Text(11), Spaces(24) + "Giriş dosyası: ağaç");
-  EXPECT_EQ(c.screen().cursor_row(), 12);
+  ShowBanner(kIndexProgram, state);
+  ReadInput(kIndexProgram, state);
+  EXPECT_EQ(state.base_name, Utf8ToCp857("ağaç"));
+  EXPECT_EQ(state.outcome, Outcome::kNotFound);
+  EXPECT_EQ(console.Text(10), std::string(19, ' ') + "\"ağaç\" adlı dosya bulunamadı.");
+  EXPECT_EQ(fs.log, std::vector<std::string>{"open ağaç.txt"});
 }
 
-TEST_F(RunTest, CountQuestionTakesOnlyEOrHAndUpIsH) {
-  WriteFileBytes("metin.txt", "001 ev\r\n");
-  struct Case {
-    std::vector<int> keys;
-    int sayim;
-  } cases[] = {
-      {{'x', '1', ' ', 'e'}, 1}, {{'E'}, 1},
-      {{'q', 'h'}, 0},           {{0, kScanUp}, 0},  // Up arrives as 0, 72: the second read is "H"
-      {{0, kScanDown, 'E'}, 1},
-  };
-  for (const Case& c : cases) {
-    MemoryConsole con;
-    RunState s(con, fs, 100);
-    con.Type("metin\r");
+TEST(RunTest, PromptEchoesTheNameFromColumnForty) {
+  MemoryConsole console;
+  console.TypeText("ad\x1b");  // Esc clears what was typed
+  console.TypeText("ağaç\r");
+  EXPECT_EQ(PromptForName(console), Utf8ToCp857("ağaç"));
+  ExpectScreen(console, {{11, 25, "Giriş dosyası: ağaç", 7, 0}}, 0);
+  EXPECT_EQ(console.screen().cursor_row(), 12);
+  EXPECT_FALSE(console.screen().cursor_visible());
+}
+
+TEST(RunTest, CountQuestionTakesOnlyEOrHAndUpIsH) {
+  const struct {
     std::string keys;
-    for (int k : c.keys) keys.push_back(static_cast<char>(k));
-    con.Type(keys);
-    s.SAYIM = 7;
-    AYRISTIRMA(kBare23, s);
-    EXPECT_FALSE(s.aborted);
-    EXPECT_EQ(s.SAYIM, c.sayim);
+    bool with_counts;
+  } cases[] = {
+      {"x1 e", true},
+      {"E", true},
+      {"qh", false},
+      {std::string("\0H", 2), false},       // Up arrives as 0, 72: the second read is "H"
+      {std::string("\0P", 2) + "E", true},  // Down: 0, 80
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    MemoryConsole console;
+    MemoryFileSystem fs;
+    fs.files["metin.txt"] = "001 ev\r\n";
+    RunState state(console, fs);
+    state.with_counts = !c.with_counts;
+    console.Type("metin\r" + c.keys);
+    ReadInput(kIndexProgram, state);
+    EXPECT_FALSE(state.keys_ran_out);
+    EXPECT_EQ(state.with_counts, c.with_counts);
+    EXPECT_EQ(state.outcome, Outcome::kGoOn);
   }
 }
 
-TEST_F(RunTest, CountQuestionScreenShowsNothingForIgnoredKeys) {
-  WriteFileBytes("metin.txt", "001 ev\r\n");
-  console.Type("metin\rxyz");
-  AYRISTIRMA(kBare23, *state);  // the keys run out during the question
-  EXPECT_TRUE(state->aborted);
-  EXPECT_EQ(console.Text(11),
-            Spaces(9) + "Her madde başından sonra kaç defa geçtiği yazılsın mı? (E/H)");
-  for (int r = 1; r <= 25; ++r) {
-    if (r != 11) {
-      EXPECT_EQ(console.Text(r), "") << r;
+TEST(RunTest, KeysThatRunOutDuringTheCountQuestionEndTheRunThere) {
+  MemoryFileSystem fs;
+  fs.files["metin.txt"] = "001 ev\r\n";
+  ProgramRun run(kIndexProgram, fs, "metin\rxyz");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.state->keys_ran_out);
+  // The ignored keys show nothing; the question stays alone on the screen.
+  ExpectScreen(run.console,
+               {{11, 10, "Her madde başından sonra kaç defa geçtiği yazılsın mı? (E/H)", kYellow}});
+  EXPECT_EQ(fs.log, std::vector<std::string>{"open metin.txt"});
+}
+
+TEST(RunTest, AnInputWithoutRecordsEndsAtTheNoRecordsScreenInRed) {
+  for (const ProgramCase& p : kBothPrograms) {
+    SCOPED_TRACE(p.name);
+    MemoryFileSystem fs;
+    fs.files["metin.txt"] = "";
+    ProgramRun run(*p.program, fs, RunKeys(p, "metin"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.state->outcome, Outcome::kNoRecords);
+    ExpectScreen(run.console, {
+                                  {12, 25, "İşleme devam edilemiyor.", kRed},
+                                  {14, 25, "\"metin\" adlı dosyada,", kRed},
+                                  {15, 25, "dizin için uygun kayıt bulunamadı.", kRed},
+                                  {21, 25, kClosing, kRed},
+                              });
+    EXPECT_EQ(fs.log, std::vector<std::string>{"open metin.txt"});
+  }
+}
+
+// An open that fails for another reason than a missing file in an existing
+// folder reads as an input without lines: the index still asks its question,
+// and the run ends at the no-records screen.
+TEST(RunTest, AnInputThatCannotBeOpenedCountsAsEmpty) {
+  for (const ProgramCase& p : kBothPrograms) {
+    for (const char* typed : {"klasor", "yok/x"}) {
+      SCOPED_TRACE(std::string(p.name) + " " + typed);
+      MemoryFileSystem fs;
+      fs.folders.insert("klasor.txt");
+      ProgramRun run(*p.program, fs, RunKeys(p, typed));
+      EXPECT_EQ(run.state->outcome, Outcome::kNoRecords);
+      EXPECT_EQ(run.From25(14), std::string("\"") + typed + "\" adlı dosyada,");
+      EXPECT_EQ(run.console.keys_left(), 1u) << "the answer was taken, the closing key was not";
+      EXPECT_EQ(fs.log.size(), 1u);
     }
   }
 }
 
-TEST_F(RunTest, FoundInputWithoutRecordsEndsAtNoRecordsScreenInRed) {
-  WriteFileBytes("metin.txt", "");
-  console.Type("metin\rEz");
-  EXPECT_EQ(RunProgram(kBare23, *state), 0);
-  EXPECT_EQ(state->HATA, kNoRecords);
-  for (int r = 1; r <= 25; ++r) {
-    std::string want;
-    if (r == 12) want = Spaces(24) + "İşleme devam edilemiyor.";
-    if (r == 14) want = Spaces(24) + "\"metin\" adlı dosyada,";
-    if (r == 15) want = Spaces(24) + "dizin için uygun kayıt bulunamadı.";
-    if (r == 21) want = Spaces(24) + "Çıkmak için her hangi bir tuşa basınız.";
-    EXPECT_EQ(console.Text(r), want) << r << "\n" << console.Dump();
-    EXPECT_EQ(console.Foregrounds(r), std::string(80, '4')) << r;
+TEST(RunTest, ReadErrorIsNotPresentedAsSuccess) {
+  for (const ProgramCase& p : kBothPrograms) {
+    SCOPED_TRACE(p.name);
+    MemoryFileSystem memory;
+    memory.files["metin.txt"] = "001 ev\r\n002 su\r\n";
+    FaultFileSystem fs(memory);
+    fs.Fail("metin.txt", Fault::kRead, 9);
+    ProgramRun run(*p.program, fs, RunKeys(p, "metin"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.state->outcome, Outcome::kReadError);
+    ExpectScreen(run.console,
+                 {
+                     {12, 25, "İşleme devam edilemiyor.", kRed},
+                     {14, 25, "\"metin.txt\" adlı dosya okunamadı.", kRed},
+                     {15, 25, "Dizin yazılmadı; önceki dosyalar olduğu gibi kaldı.", kRed},
+                     {21, 25, kClosing, kRed},
+                 });
+    EXPECT_EQ(memory.log, std::vector<std::string>{"open metin.txt"}) << "nothing is written";
   }
 }
 
-TEST_F(RunTest, AnInputThatCannotBeOpenedCountsAsEmpty) {
-  std::filesystem::create_directory("klasor.txt");
-  console.Type("klasor\rh");
-  RunProgram(kBare23, *state);
-  EXPECT_EQ(state->HATA, kNoRecords);
-  EXPECT_EQ(console.Text(14), Spaces(24) + "\"klasor\" adlı dosyada,");
-}
+/// Notes, at each change of the phase label, the label and the track's
+/// foregrounds at that moment. (The final texts take the label's row away
+/// with the track, which moves up over it.)
+class PhaseWatch : public MemoryConsole {
+ public:
+  struct Change {
+    std::string label;
+    std::string track;
+  };
+  std::vector<Change> changes;
 
-/// The working screen of the index edition, read up to the end of reading.
-class WorkingScreenTest : public RunTest {
  protected:
-  static bool ReadOne(RunState& s, InputFile*) {
-    s.B.Append("ev 1");
-    s.B.Append("at 2");
-    return true;
+  void Changed() override {
+    const std::string label = Text(15);
+    if (label.find("/3: ") == std::string::npos) return;
+    if (!changes.empty() && changes.back().label == label) return;
+    changes.push_back({label, Foregrounds(17).substr(15, 49)});
   }
 };
 
-TEST_F(WorkingScreenTest, PhaseLabelsTrackAndFinalScreen) {
-  const Edition one = {"Kavinta 2.3", "Deneme", true, ReadOne, WriteNothing};
-  WriteFileBytes("metin.txt", "x");
+TEST(RunTest, EachPhaseShowsItsLabelOverAFreshTrackAndEndsWithItFull) {
+  PhaseWatch console;
+  MemoryFileSystem fs;
+  fs.files["metin.txt"] = "1 ev\r\n2 at\r\n";
+  RunState state(console, fs);
   console.Type("metin\re");
-  GIRIS(one, *state);
-  AYRISTIRMA(one, *state);
-  ASSERT_EQ(state->HATA, kGoOn);
-  EXPECT_EQ(console.Text(9), Spaces(24) + "Kavinta 2.3");
-  EXPECT_EQ(console.Text(11), Spaces(24) + "Giriş dosyası: metin");
-  EXPECT_EQ(console.Text(12), Spaces(24) + "Çıkış dosyası: metinDizin");
-  EXPECT_EQ(console.Text(15), Spaces(24) + "1/3: Okunuyor...");
-  std::string track;
-  for (int i = 0; i < 49; ++i) track += "▀";
-  EXPECT_EQ(console.Text(17), Spaces(15) + track);
-  // After reading the track is full (blue); the label stays yellow.
+  ShowBanner(kIndexProgram, state);
+  ReadInput(kIndexProgram, state);
+  ASSERT_EQ(state.outcome, Outcome::kGoOn);
+  ExpectScreen(console, {
+                            {9, 25, "Kavinta 2.3", kYellow},
+                            {11, 25, "Giriş dosyası: metin", kYellow},
+                            {12, 25, "Çıkış dosyası: metinDizin", kYellow},
+                            {15, 25, "1/3: Okunuyor...", kYellow},
+                            {17, 16, Track(), kBlue},
+                        });
+  SortRecords(state);
+  EXPECT_EQ(console.Text(15), std::string(24, ' ') + "2/3: Sıralanıyor...");
   EXPECT_EQ(console.Foregrounds(17), Span('e', 16, 64, '1'));
-  EXPECT_EQ(console.Foregrounds(15), std::string(80, 'e'));
-
-  SIRALAMA(*state, 1, state->N());
-  EXPECT_EQ(console.Text(15), Spaces(24) + "2/3: Sıralanıyor...");
-  EXPECT_EQ(state->B.ToString(1), "at 2");
-  BeginWritePhase(*state);
-  // The write label's three trailing blanks cover the sort label's last dots.
-  EXPECT_EQ(console.screen().RowBytes(15).substr(24, 20), Cp("3/3: Yazılıyor...   "));
-  EXPECT_EQ(console.Text(15), Spaces(24) + "3/3: Yazılıyor...");
-  // The fresh track of a phase is yellow.
-  EXPECT_EQ(console.Foregrounds(17), std::string(80, 'e'));
-  state->progress.DrawTrack();
-  FinishWritePhase(*state);
-  console.MoveCursor(25, 21);
-  console.Write(Cp("Çıkmak için her hangi bir tuşa basınız."));
-  for (int r = 1; r <= 25; ++r) {
-    std::string want;
-    if (r == 9) want = Spaces(24) + "Kavinta 2.3";
-    if (r == 11) want = Spaces(24) + "Giriş dosyası: metin";
-    if (r == 12) want = Spaces(24) + "Çıkış dosyası: metinDizin";
-    if (r == 17) want = Spaces(24) + "İşlem bitti.";
-    if (r == 21) want = Spaces(24) + "Çıkmak için her hangi bir tuşa basınız.";
-    EXPECT_EQ(console.Text(r), want) << r << "\n" << console.Dump();
-  }
-  EXPECT_EQ(console.Foregrounds(17), Span('e', 25, 36, '1'));
-  EXPECT_EQ(console.Foregrounds(21), Span('e', 25, 63, '1'));
-  EXPECT_EQ(console.Foregrounds(12), std::string(80, 'e'));
+  EXPECT_EQ(state.records.ToString(1), "at 2");
+  WriteOutput(kIndexProgram, state);
+  DrawClosingPrompt(console);
+  ExpectScreen(console, {
+                            {9, 25, "Kavinta 2.3", kYellow},
+                            {11, 25, "Giriş dosyası: metin", kYellow},
+                            {12, 25, "Çıkış dosyası: metinDizin", kYellow},
+                            {17, 25, "İşlem bitti.", kBlue},
+                            {21, 25, kClosing, kBlue},
+                        });
+  // Every label came over a track drawn fresh in yellow.
+  const std::string yellow(49, 'e');
+  ASSERT_EQ(console.changes.size(), 3u);
+  EXPECT_EQ(console.changes[0].label, std::string(24, ' ') + "1/3: Okunuyor...");
+  EXPECT_EQ(console.changes[1].label, std::string(24, ' ') + "2/3: Sıralanıyor...");
+  EXPECT_EQ(console.changes[2].label, std::string(24, ' ') + "3/3: Yazılıyor...");
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(console.changes[k].track, yellow) << k;
 }
 
-TEST_F(RunTest, FrequencyEditionKeepsThePromptRow) {
-  const Edition one = {"Kavinta 2.0a", "Deneme", false,
-                       [](RunState& s, InputFile*) { return s.B.Append("ev"); }, WriteNothing};
-  WriteFileBytes("metin.txt", "ev");
+TEST(RunTest, TheWriteLabelCoversTheLongerSortLabel) {
+  MemoryConsole console;
+  DrawPhaseLabel(console, Phase::kSorting);
+  DrawPhaseLabel(console, Phase::kWriting);
+  EXPECT_EQ(console.screen().RowBytes(15).substr(24, 20), Utf8ToCp857("3/3: Yazılıyor...   "));
+  EXPECT_EQ(console.Text(15), std::string(24, ' ') + "3/3: Yazılıyor...");
+}
+
+TEST(RunTest, FrequencyProgramKeepsThePromptRow) {
+  MemoryConsole console;
+  MemoryFileSystem fs;
+  fs.files["metin.txt"] = "ev";
+  RunState state(console, fs);
   console.Type("metin\r");
-  AYRISTIRMA(one, *state);
-  EXPECT_EQ(console.Text(9), Spaces(24) + "Kavinta 2.0a");
-  EXPECT_EQ(console.Text(11), Spaces(24) + "Giriş dosyası: metin");
-  EXPECT_EQ(console.Text(12), Spaces(24) + "Çıkış dosyası: metinDizin");
-  EXPECT_EQ(console.Text(15), Spaces(24) + "1/3: Okunuyor...");
-  (void)kBare20a;
-}
-
-TEST_F(RunTest, ReadErrorIsNotPresentedAsSuccess) {
-  const Edition broken = {"Kavinta 2.3", "Deneme", true,
-                          [](RunState& s, InputFile*) {
-                            s.B.Append("ev 1");
-                            return false;
-                          },
-                          [](RunState& s) { s.notes.push_back("written"); }};
-  WriteFileBytes("metin.txt", "001 ev");
-  console.Type("metin\rEx");
-  RunProgram(broken, *state);
-  EXPECT_EQ(state->HATA, kReadError);
-  EXPECT_TRUE(state->notes.empty()) << "the writer must not run";
-  EXPECT_EQ(console.Text(12), Spaces(24) + "İşleme devam edilemiyor.");
-  EXPECT_EQ(console.Text(14), Spaces(24) + "\"metin.txt\" adlı dosya okunamadı.");
-  EXPECT_EQ(console.Foregrounds(21), std::string(80, '4'));
+  ShowBanner(kFrequencyProgram, state);
+  ReadInput(kFrequencyProgram, state);
+  // The prompt row stays as typed: the cursor went on to the next row.
+  ExpectScreen(console, {
+                            {9, 25, "Kavinta 2.0a", kYellow},
+                            {11, 25, "Giriş dosyası: metin", kYellow},
+                            {12, 25, "Çıkış dosyası: metinDizin", kYellow},
+                            {15, 25, "1/3: Okunuyor...", kYellow},
+                            {17, 16, Track(), kBlue},
+                        });
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 //   ç E7  é E9  ğ F0  ñ F1  ö F6  ş FE  ü FC
 //   Ç C7  É C9  Ğ D0  Ñ D1  Ö D6  Ş DE  Ü DC
 
-// The folds that are not "capital + 0x20", shared by both editions.
+// The folds that are not "capital + 0x20", shared by both programs.
 const std::map<int, int> kTableFolds = {
     {'\t', ' '},                                             // tab
     {'I', 0xFD},                                             // I -> ı
@@ -31,31 +31,13 @@ int ExpectedFold(int c, bool keep_d_and_n) {
   return c;  // small letters, digits, signs, unnamed marked letters: unchanged
 }
 
-TEST(FoldTest, IndexEditionTableCoversEveryByte) {
+TEST(FoldTest, IndexProgramTableCoversEveryByte) {
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(kFold23[c], ExpectedFold(c, /*keep_d_and_n=*/true)) << "byte 0x" << std::hex << c;
   }
 }
 
-TEST(FoldTest, IndexEditionTableIsPreFoldThenAyar4) {
-  const std::map<int, int> pre_folds = {{'\t', ' '}, {0xE2, 'a'}, {0xEE, 'i'}, {0xFB, 'u'}};
-  for (int c = 0; c < 256; ++c) {
-    auto it = pre_folds.find(c);
-    uint8_t pre = PreFold23(static_cast<uint8_t>(c));
-    EXPECT_EQ(pre, it != pre_folds.end() ? it->second : c) << "byte 0x" << std::hex << c;
-    uint8_t folded = pre;
-    AYAR4(folded);
-    EXPECT_EQ(folded, kFold23[c]) << "byte 0x" << std::hex << c;
-  }
-  // AYAR4 alone leaves the small circumflex vowels and the tab to the pre-fold.
-  for (uint8_t c : {0x09, 0xE2, 0xEE, 0xFB}) {
-    uint8_t b = c;
-    AYAR4(b);
-    EXPECT_EQ(b, c);
-  }
-}
-
-TEST(FoldTest, FrequencyEditionTableLowersDAndN) {
+TEST(FoldTest, FrequencyProgramTableLowersDAndN) {
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(kFold20a[c], ExpectedFold(c, /*keep_d_and_n=*/false)) << "byte 0x" << std::hex << c;
   }
@@ -76,8 +58,8 @@ std::string FoldWord(const uint8_t* table, std::string s) {
 TEST(FoldTest, Words) {
   struct Case {
     const char* in;
-    const char* index_edition;
-    const char* frequency_edition;
+    const char* index_program;
+    const char* frequency_program;
   };
   const Case cases[] = {
       {"I\xDEIK", "\xFD\xFE\xFDk", "\xFD\xFE\xFDk"},  // IŞIK -> ışık
@@ -95,8 +77,8 @@ TEST(FoldTest, Words) {
        "\xC0\xC1\xC4\xCA\xD4\xE0\xE4"},  // À Á Ä Ê Ô à ä are not folded
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FoldWord(kFold23, c.in), c.index_edition) << c.in;
-    EXPECT_EQ(FoldWord(kFold20a, c.in), c.frequency_edition) << c.in;
+    EXPECT_EQ(FoldWord(kFold23, c.in), c.index_program) << c.in;
+    EXPECT_EQ(FoldWord(kFold20a, c.in), c.frequency_program) << c.in;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "run/progress_bar.h"
+
 namespace kavinta {
 namespace {
 
@@ -76,9 +78,12 @@ std::vector<std::string> Repeat(int n, const std::function<std::string()>& f) {
   return v;
 }
 
-// Lists that stress the places where a handle comparison can go wrong: the
-// 16-byte head boundary, zero padding against real 0x00 bytes, high bytes,
-// proper prefixes, and the 120-byte cut.
+// Lists that stress the places where comparing keys instead of bytes can go
+// wrong: the split of a record into its word part and its rest part at the
+// first byte at or below the space (0x00, 0x01, the tab and the space among
+// them), word parts that are proper prefixes of others, high bytes, many
+// distinct rests, keys of words alone and keys that widen when the first
+// rest arrives, many equal records, and the 120-byte cut.
 const std::vector<ListCase>& ListCases() {
   static const std::vector<ListCase> cases = {
       {"many equal",
@@ -99,9 +104,9 @@ const std::vector<ListCase>& ListCases() {
          std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return ByteLess(b, a); });
          return v;
        }},
-      {"prefixes around the head",
+      {"prefixes of one record",
        [](std::mt19937& rng) {
-         // Prefixes of one long record, with lengths on both sides of 16.
+         // Ending inside the word part, at its space, and inside the rest.
          const std::string base = "ev 0101234567890abcdefghij" + std::string(60, 'x');
          return Repeat(400, [&] {
            return base.substr(0, std::uniform_int_distribution<size_t>(0, 40)(rng));
@@ -117,7 +122,7 @@ const std::vector<ListCase>& ListCases() {
        }},
       {"long records",
        [](std::mt19937& rng) {
-         // Over a megabyte of bytes past the head, so the arena spans chunks.
+         // One word part; rest parts of up to 104 bytes, nearly all distinct.
          return Repeat(
              25'000, [&] { return std::string(16, 'k') + RandomRecord(rng, "\x01\xFE", 1, 104); });
        }},
@@ -128,6 +133,14 @@ const std::vector<ListCase>& ListCases() {
            return std::string(119, 'k') + RandomRecord(rng, "ab", 1, 1) +
                   RandomRecord(rng, "yz", 1, 9);
          });
+       }},
+      {"words alone, then words and locations",
+       [](std::mt19937& rng) {
+         auto v = Repeat(300, [&] { return RandomRecord(rng, "abz", 1, 6); });
+         for (const std::string& r : Repeat(300, [&] { return RandomRecord(rng, "abz", 1, 6); })) {
+           v.push_back(r + " " + std::to_string(rng() % 100));
+         }
+         return v;
        }},
       {"words and locations",
        [](std::mt19937& rng) {
@@ -151,26 +164,66 @@ TEST(RecordListTest, SortGivesByteOrder) {
   }
 }
 
-TEST(RecordListTest, ProgressCellsFollowTheNestedSort) {
+/// The offsets of the progress bar that cells show, in order: the cell of
+/// position i draws offset i * 50 div n, at most 48, and a cell at the
+/// offset drawn last changes nothing.
+std::vector<int> ShownOffsets(const std::vector<int32_t>& cells, int32_t n) {
+  std::vector<int> shown;
+  for (int32_t i : cells) {
+    const int m = ProgressBar::Offset(i, n);
+    if (shown.empty() || shown.back() != m) shown.push_back(m);
+  }
+  return shown;
+}
+
+/// The nested sort's cells for sorting positions lo..hi of `records`.
+std::vector<int32_t> ReferenceCells(std::vector<std::string> records, int32_t lo, int32_t hi) {
+  for (std::string& r : records) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
+  records.insert(records.begin(), "");
+  std::vector<int32_t> cells;
+  ReferenceSort(records, lo, hi, cells);
+  return cells;
+}
+
+// The whole list may be sorted another way than by partition steps, as
+// long as its cells show the bar's offsets the partition steps would show,
+// in the same order.
+TEST(RecordListTest, TheWholeListsCellsShowTheOffsetsOfThePartitionSteps) {
   std::mt19937 rng(11);
   for (const ListCase& c : ListCases()) {
     std::vector<std::string> records = c.make(rng);
     RecordList list = ListOf(records);
     RecordingProgress progress;
     list.Sort(1, list.size(), &progress);
+    const int32_t n = list.size();
+    EXPECT_EQ(ShownOffsets(progress.cells, n), ShownOffsets(ReferenceCells(records, 1, n), n))
+        << c.name;
+    EXPECT_TRUE(std::is_sorted(progress.cells.begin(), progress.cells.end())) << c.name;
+  }
+}
 
-    std::vector<std::string> ref = records;
-    for (std::string& r : ref) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
-    ref.insert(ref.begin(), "");
-    std::vector<int32_t> ref_cells;
-    ReferenceSort(ref, 1, static_cast<int32_t>(records.size()), ref_cells);
-    EXPECT_EQ(progress.cells, ref_cells) << c.name;
+// A part of a list is sorted by the partition steps themselves: a cell at
+// each, where the nested sort has it.
+TEST(RecordListTest, APartOfTheListTellsTheCellOfEveryPartitionStep) {
+  std::mt19937 rng(13);
+  for (const ListCase& c : ListCases()) {
+    std::vector<std::string> records = c.make(rng);
+    RecordList list = ListOf(records);
+    const int32_t lo = 2, hi = list.size() - 1;
+    RecordingProgress progress;
+    list.Sort(lo, hi, &progress);
+    EXPECT_EQ(progress.cells, ReferenceCells(records, lo, hi)) << c.name;
+
+    std::vector<std::string> want = records;
+    for (std::string& r : want) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
+    std::sort(want.begin() + 1, want.end() - 1, ByteLess);
+    EXPECT_EQ(Contents(list), want) << c.name;
   }
 }
 
 // Many short lists of many sizes, most records equal to others: the scans
 // stop often and meet in every possible place.
-TEST(RecordListTest, ProgressCellsFollowTheNestedSortAtEverySize) {
+TEST(RecordListTest, TheCellsShowTheOffsetsOfThePartitionStepsAtEverySize) {
   std::mt19937 rng(5);
   for (int n = 1; n <= 700; n += 3) {
     const char* alphabet = n % 2 == 0 ? "ab" : "abcdefgh";
@@ -179,14 +232,10 @@ TEST(RecordListTest, ProgressCellsFollowTheNestedSortAtEverySize) {
     RecordList list = ListOf(records);
     RecordingProgress progress;
     list.Sort(1, list.size(), &progress);
-
-    std::vector<std::string> ref = records;
-    ref.insert(ref.begin(), "");
-    std::vector<int32_t> ref_cells;
-    ReferenceSort(ref, 1, n, ref_cells);
-    ASSERT_EQ(progress.cells, ref_cells) << "n = " << n;
-    ref.erase(ref.begin());
-    ASSERT_EQ(Contents(list), ref) << "n = " << n;
+    ASSERT_EQ(ShownOffsets(progress.cells, n), ShownOffsets(ReferenceCells(records, 1, n), n))
+        << "n = " << n;
+    std::sort(records.begin(), records.end(), ByteLess);
+    ASSERT_EQ(Contents(list), records) << "n = " << n;
   }
 }
 
@@ -221,7 +270,10 @@ TEST(RecordListTest, AppendCutsAt120AndStopsWhenFull) {
   EXPECT_TRUE(list.Append(std::string_view("x\0y", 3)));
   EXPECT_TRUE(list.Append(""));
   EXPECT_TRUE(list.full());
+  EXPECT_FALSE(list.refused());
   EXPECT_FALSE(list.Append("more"));
+  EXPECT_TRUE(list.refused());
+  EXPECT_FALSE(list.out_of_memory());
   EXPECT_EQ(list.size(), 3);
 
   EXPECT_EQ(list.ToString(1), long_record.substr(0, 120));

@@ -17,33 +17,17 @@ namespace {
 const std::string kC = "\xE7";     // ç
 const std::string kEnye = "\xF1";  // ñ
 
-std::string EncodeWith(const std::string& s, const CodeTable& t) {
+std::string Encoded(const std::string& s, const CodeTable& t) {
   uint8_t out[ByteString::kMax];
   int n = Encode(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()), out, t);
   return std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n));
 }
 
-std::string DecodeWith(std::string s, const CodeTable& t) {
+std::string Decoded(std::string s, const CodeTable& t) {
   int n = Decode(reinterpret_cast<uint8_t*>(s.data()), static_cast<int>(s.size()), t);
+  EXPECT_LE(n, static_cast<int>(s.size())) << "decoding lengthened " << s;
   s.resize(static_cast<size_t>(n));
   return s;
-}
-
-// Runs both entry points of each operation and insists that they agree.
-std::string Encoded(const std::string& s, const CodeTable& t) {
-  ByteString b(s);
-  AYAR1(b, t);
-  std::string raw = EncodeWith(s, t);
-  EXPECT_EQ(b.str(), raw) << "AYAR1 and Encode differ on " << s;
-  return raw;
-}
-
-std::string Decoded(const std::string& s, const CodeTable& t) {
-  ByteString b(s);
-  AYAR2(b, t);
-  std::string raw = DecodeWith(s, t);
-  EXPECT_EQ(b.str(), raw) << "AYAR2 and Decode differ on " << s;
-  return raw;
 }
 
 bool ByteLess(const std::string& a, const std::string& b) {
@@ -57,7 +41,7 @@ struct CodecCase {
   std::string decoded;  // of the encoded form
 };
 
-TEST(SortKeyTest, IndexEditionEncodesAndDecodes) {
+TEST(SortKeyTest, IndexProgramEncodesAndDecodes) {
   const std::string a254(254, 'a');
   const std::string a252(252, 'a');
   const CodecCase cases[] = {
@@ -90,14 +74,14 @@ TEST(SortKeyTest, IndexEditionEncodesAndDecodes) {
   }
 }
 
-TEST(SortKeyTest, FrequencyEditionEncodesAndDecodes) {
+TEST(SortKeyTest, FrequencyProgramEncodesAndDecodes) {
   const CodecCase cases[] = {
       {kC + "ay", "czzzay", kC + "ay"},  // çay
       {"\xF1", "nzzz", "\xF1"},          // ñ
       {"su-yu", "su@zzzyu", "su-yu"},
       {"1+1", "1@yyy1", "1+1"},
       {"\xFD\xFE\xFDk", "hzzzszzzhzzzk", "\xFD\xFE\xFDk"},  // ışık
-      {"DN", "DN", "DN"},  // no rows for the capitals in this edition
+      {"DN", "DN", "DN"},  // no rows for the capitals in this program
       {"czzz", "czzz", "\xE7"},
       {"nzzz2", "nzzz2", kEnye + "2"},
   };
@@ -105,18 +89,6 @@ TEST(SortKeyTest, FrequencyEditionEncodesAndDecodes) {
     std::string enc = Encoded(c.word, kCodes20a);
     EXPECT_EQ(enc, c.encoded) << c.word;
     EXPECT_EQ(Decoded(enc, kCodes20a), c.decoded) << c.word;
-  }
-}
-
-TEST(SortKeyTest, Ayar3DropsLeadingZeros) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"0012", "12"}, {"0a", "a"},    {"000", "0"},       {"0", "0"},
-      {"", ""},       {"100", "100"}, {"12a/3", "12a/3"},
-  };
-  for (const auto& [in, out] : cases) {
-    ByteString s(in);
-    AYAR3(s);
-    EXPECT_EQ(s.str(), out) << in;
   }
 }
 
@@ -146,7 +118,7 @@ TEST(SortKeyTest, EncodedWordsSortInAlphabetOrder) {
                          kCodes20a);
 }
 
-// Random words of an edition's alphabet come back unchanged, as long as they
+// Random words of a program's alphabet come back unchanged, as long as they
 // keep within 255 encoded bytes, do not end in a period, and hold no run
 // "zzz" (which could spell a code in plain letters).
 void ExpectRoundTrip(const std::string& alphabet, const CodeTable& t, uint32_t seed) {
@@ -167,7 +139,8 @@ void ExpectRoundTrip(const std::string& alphabet, const CodeTable& t, uint32_t s
     ASSERT_EQ(static_cast<int>(enc.size()), expanded) << w;
     for (char c : enc) {
       ASSERT_LT(static_cast<uint8_t>(c), 0x80) << "encoded " << w;
-      ASSERT_EQ(std::memchr(t.characters, static_cast<uint8_t>(c), t.rows), nullptr) << "encoded " << w;
+      ASSERT_EQ(std::memchr(t.characters, static_cast<uint8_t>(c), t.rows), nullptr)
+          << "encoded " << w;
     }
     ASSERT_EQ(Decoded(enc, t), w);
     ++checked;

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "console/terminal_posix.h"
-#include "tests/robust/robust_run.h"
-#include "tests/test_util.h"
+#include "run/interactive_run.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
@@ -45,6 +45,7 @@ class SignallingFileSystem : public FileSystem {
   bool SameFile(const std::string& a, const std::string& b) override {
     return real_.SameFile(a, b);
   }
+  bool IsFolder(const std::string& name) override { return real_.IsFolder(name); }
 
  private:
   class Input : public InputFile {
@@ -58,6 +59,7 @@ class SignallingFileSystem : public FileSystem {
       return got;
     }
     int64_t Size() override { return size_known_ ? inner_->Size() : -1; }
+    bool Rewind() override { return size_known_ && inner_->Rewind(); }
 
    private:
     std::unique_ptr<InputFile> inner_;
@@ -93,7 +95,7 @@ class SignallingFileSystem : public FileSystem {
 /// Runs the reading, sorting and writing phases of `p` on a terminal console
 /// whose keys come from a pipe (the name "x" and the count answer) and whose
 /// screen goes nowhere. Does not return when the run is interrupted.
-void RunPhases(const Program& p, FileSystem& fs) {
+void RunPhases(const ProgramCase& p, FileSystem& fs) {
   InstallInterruptHandlers();
   int keys[2];
   if (pipe(keys) != 0) std::abort();
@@ -105,10 +107,10 @@ void RunPhases(const Program& p, FileSystem& fs) {
   std::unique_ptr<TerminalConsole> console =
       TerminalConsole::Open(keys[0], open("/dev/null", O_WRONLY));
   auto state = std::make_unique<RunState>(*console, fs);
-  AYRISTIRMA(*p.edition, *state);
-  if (state->HATA == kGoOn) {
-    SIRALAMA(*state, 1, state->N());
-    p.edition->write(*state);
+  ReadInput(*p.program, *state);
+  if (state->outcome == Outcome::kGoOn) {
+    SortRecords(*state);
+    WriteOutput(*p.program, *state);
   }
   console->Finish();
   std::exit(0);
@@ -137,13 +139,13 @@ TEST_F(InterruptTest, ASignalWhileReadingEndsTheRunBeforeTheNextBlock) {
        false},
   };
   for (const Case& c : cases) {
-    for (const Program& p : kPrograms) {
+    for (const ProgramCase& p : kBothPrograms) {
       SCOPED_TRACE(std::string(p.name) + " reading " + c.what);
       ScopedTempDir dir;
       WriteFileBytes("x.txt", c.input);
       SignallingFileSystem fs(SignallingFileSystem::When::kReading, c.size_known);
       EXPECT_EXIT(RunPhases(p, fs), ::testing::ExitedWithCode(128 + SIGTERM), "");
-      EXPECT_EQ(Names(), std::set<std::string>{"x.txt"});
+      EXPECT_EQ(FolderNames(), std::set<std::string>{"x.txt"});
     }
   }
 }
@@ -152,18 +154,18 @@ TEST_F(InterruptTest, ASignalWhileWritingLeavesTheEarlierFilesAndNoTemporaryOnes
   // Enough distinct words for the files to be written in several pieces.
   std::string input;
   for (int i = 0; i < 100000; ++i) input += std::to_string(i) + " w" + std::to_string(i) + "\n";
-  for (const Program& p : kPrograms) {
+  for (const ProgramCase& p : kBothPrograms) {
     SCOPED_TRACE(p.name);
     ScopedTempDir dir;
     WriteFileBytes("x.txt", input);
     std::set<std::string> names = {"x.txt", "xDizin.txt"};
-    if (p.edition == &kIndexEdition) names.insert("MBS.txt");
+    if (p.program->asks_count_question) names.insert("MBS.txt");
     for (const std::string& name : names) {
       if (name != "x.txt") WriteFileBytes(name, "earlier");
     }
     SignallingFileSystem fs(SignallingFileSystem::When::kWriting, true);
     EXPECT_EXIT(RunPhases(p, fs), ::testing::ExitedWithCode(128 + SIGTERM), "");
-    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(FolderNames(), names);
     for (const std::string& name : names) {
       if (name != "x.txt") {
         EXPECT_EQ(ReadFileBytes(name), "earlier") << name;
