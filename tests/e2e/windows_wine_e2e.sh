@@ -7,6 +7,9 @@
 #     temporary file, the files of an earlier run as they were;
 #   - kavinta20a.exe with its keys from a pipe and its screen to a file: the
 #     list byte for byte the fixture;
+#   - kavinta23.exe with its keys from the console and its screen to a file:
+#     the screen in the file, the files of a complete run, nothing on the
+#     console;
 #   - the command line (-c FILE -o DIR), also with Turkish letters in a name;
 #   - a console of 60x20: the request for a larger window, and a key that
 #     ends the run (Wine's console keeps the size it started with, so the
@@ -72,6 +75,20 @@ piped=$(e2e_workdir)
 cp "$sample20a" "$piped/ornek.txt"
 (cd "$piped" && printf 'ornek\r' | "$kavinta20a" >screen.out 2>screen.err; echo $? >status) &
 piped_pid=$!
+
+# --- Keys from the console, the screen to a file --------------------------------
+redirected=$(e2e_workdir)
+cp "$sample23" "$redirected/ornek.txt"
+run_start redirected "$redirected" "$kavinta23" 80 25 "$redirected/screen.out"
+
+# Waits until the file holds TEXT.
+wait_in_file() {
+  local file=$1 text=$2 tries=300
+  until grep -qF "$text" "$file" 2>/dev/null; do
+    ((tries-- > 0)) || e2e_fail "\"$text\" never reached $file"
+    sleep 0.1
+  done
+}
 
 # --- A console too small ------------------------------------------------------
 small=$(e2e_workdir)
@@ -141,6 +158,22 @@ for name in buyukDizin.txt buyukSorun.txt MBS.txt; do
   [[ $(<"$large/$name") == "earlier $name" ]] || e2e_fail "Ctrl-C: the earlier $name changed"
 done
 
+# --- The screen in a file -----------------------------------------------------
+run_use redirected
+wait_in_file "$redirected/screen.out" "dosyası:"
+e2e_send_text ornek
+e2e_send_key Enter
+wait_in_file "$redirected/screen.out" "(E/H)"
+e2e_send_text E
+wait_in_file "$redirected/screen.out" "basınız."
+grep -qF "bitti." "$redirected/screen.out" || e2e_fail "the screen in a file: no \"İşlem bitti.\""
+expect_index_files "the screen in a file" "$redirected"
+e2e_send_text x
+run_wait_exit redirected 10
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "the screen in a file: exit status $E2E_EXIT_STATUS"
+e2e_screen | grep -qF "Kavinta" && e2e_fail "the screen in a file went to the console too"
+run_check_no_temporary "$redirected"
+
 # --- The piped run ----------------------------------------------------------
 wait "$piped_pid"
 [[ $(<"$piped/status") == 0 ]] || e2e_fail "keys from a pipe: exit status $(<"$piped/status")"
@@ -166,4 +199,4 @@ status=$?
 cmp -s "$cli/sözlükDizin.txt" "$freq_fixture" || e2e_fail "kavinta20a with a Turkish name: the list differs"
 run_check_no_temporary "$cli"
 
-e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the command line and a small console under Wine"
+e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the screen to a file, the command line and a small console under Wine"
