@@ -158,6 +158,26 @@ NamedKey NamedKeyOf(WORD virtual_key) {
   return NamedKey::kNoKey;
 }
 
+// The keys of the numeric keypad as they arrive with Num Lock off (the
+// grey keys of the same names come with ENHANCED_KEY).
+bool IsKeypadKey(WORD virtual_key) {
+  switch (virtual_key) {
+    case VK_INSERT:
+    case VK_END:
+    case VK_DOWN:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_CLEAR:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_UP:
+    case VK_PRIOR:
+      return true;
+    default:
+      return virtual_key >= VK_NUMPAD0 && virtual_key <= VK_NUMPAD9;
+  }
+}
+
 }  // namespace
 
 void AppendKeyEventReads(const KEY_EVENT_RECORD& key, std::deque<int>& reads) {
@@ -172,6 +192,8 @@ void AppendKeyEventReads(const KEY_EVENT_RECORD& key, std::deque<int>& reads) {
     // Alt is let go; every other release is no key.
     if (key.wVirtualKeyCode != VK_MENU || ch == 0) return;
     decoded = DecodeCharacterKey(ch);
+  } else if (alt && (state & ENHANCED_KEY) == 0 && IsKeypadKey(key.wVirtualKeyCode)) {
+    return;  // a digit of a character typed as Alt and its number
   } else if (NamedKey named = NamedKeyOf(key.wVirtualKeyCode); named != NamedKey::kNoKey) {
     decoded = DecodeNamedKey(named, shift, ctrl, alt);
   } else if (ch == L'\t' && shift) {

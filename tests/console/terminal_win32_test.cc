@@ -67,8 +67,9 @@ TEST(ConsoleKeyEventTest, KeysReadAsOnAPcKeyboard) {
       {"Shift-F1", VK_F1, 0, kShift, {0, 84}},
       {"Ctrl-Left", VK_LEFT, 0, kCtrl, {0, 115}},
       {"Ctrl-Home", VK_HOME, 0, RIGHT_CTRL_PRESSED, {0, 119}},
-      {"Alt-Up", VK_UP, 0, kAlt, {0, 152}},
-      {"Alt over Ctrl", VK_END, 0, kAlt | kCtrl, {0, 159}},
+      {"Alt-Up", VK_UP, 0, kAlt | ENHANCED_KEY, {0, 152}},
+      {"Alt over Ctrl", VK_END, 0, kAlt | kCtrl | ENHANCED_KEY, {0, 159}},
+      {"keypad Up", VK_UP, 0, 0, {0, kScanUp}},
       {"Shift-Tab", VK_TAB, L'\t', kShift, {0, 15}},
       // Nothing at all.
       {"Shift alone", VK_SHIFT, 0, kShift, {}},
@@ -77,7 +78,11 @@ TEST(ConsoleKeyEventTest, KeysReadAsOnAPcKeyboard) {
       {"Up let go", VK_UP, 0, 0, {}, false},
       {"no CP857 letter", 'E', L'€', kAltGr, {}},
       {"a surrogate half", 0, 0xD83D, 0, {}},
-      // Alt and a number on the keypad: the character comes as Alt is let go.
+      // Alt and a number on the keypad: the digits are no keys (with Num
+      // Lock off they arrive as the keypad's arrows and the like), the
+      // character comes as Alt is let go.
+      {"Alt and keypad 2", VK_NUMPAD2, 0, kAlt, {}},
+      {"Alt and keypad End", VK_END, 0, kAlt, {}},
       {"Alt+0254 let go", VK_MENU, L'ş', 0, {0x9F}, false},
       // A key held down.
       {"x three times", 'X', L'x', 0, {'x', 'x', 'x'}, true, 3},
