@@ -1,13 +1,13 @@
 // The frequency list writer, through whole kavinta20a runs: the lines and
 // totals it writes for inputs that show the counting and the order, when an
-// earlier list of the same name is replaced or left alone, and when it
-// cannot be written or the write is interrupted.
+// earlier list of the same name is replaced or left alone, and an
+// interrupted write. (Lists that cannot be written:
+// tests/robust/write_fault_test.cc.)
 #include "freq/writer.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,52 +132,6 @@ TEST_F(FrequencyListTest, AnEarlierListIsReplacedOnlyByACompleteRun) {
     EXPECT_EQ(memory.Logged("create").size(), c.replaced ? 1u : 0u);
     EXPECT_EQ(run.From25(17) == "İşlem bitti.", c.replaced) << run.console.Dump();
   }
-}
-
-TEST(FrequencyListFaultTest, AFailedWriteLeavesTheEarlierListAndSaysSoInRed) {
-  const std::string earlier = "eski liste\r\n";
-  const struct {
-    Fault fault;
-    const char* why;
-  } cases[] = {
-      {Fault::kCreate, "yazma izni yok"},
-      {Fault::kWrite, "diskte yer yok"},
-      {Fault::kClose, "diskte yer yok"},
-      {Fault::kRename, "yeniden adlandırılamadı"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(FaultName(c.fault));
-    MemoryFileSystem memory;
-    memory.files["metin.txt"] = "ev ev\r\n";
-    memory.files["metinDizin.txt"] = earlier;
-    FaultFileSystem faults(memory);
-    faults.Fail("metinDizin.txt", c.fault);
-    ProgramRun run(kFrequencyProgram, faults, "metin\rx");
-    EXPECT_EQ(run.status, 0);
-    const MemoryConsole& con = run.console;
-    EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: metinDizin.txt") << con.Dump();
-    EXPECT_EQ(con.Foregrounds(17).substr(24, 40), std::string(40, '4'));
-    EXPECT_EQ(run.From25(18), std::string("(") + c.why + ")");
-    EXPECT_EQ(run.From25(19), "Önceki dosyalar olduğu gibi kaldı.");
-    EXPECT_EQ(run.From25(21), "Çıkmak için her hangi bir tuşa basınız.");
-    EXPECT_EQ(memory.files["metinDizin.txt"], earlier);
-    EXPECT_EQ(memory.files.size(), 2u);
-    EXPECT_TRUE(memory.Logged("commit").empty());
-  }
-}
-
-TEST(FrequencyListFaultTest, AFolderInTheListsPlaceIsLeftAlone) {
-  ScopedTempDir dir;
-  WriteFileBytes("metin.txt", "ev ev\r\n");
-  std::filesystem::create_directory("metinDizin.txt");
-  WriteFileBytes("metinDizin.txt/ic", "x");
-  RealFileSystem fs;
-  ProgramRun run(kFrequencyProgram, fs, "metin\rx");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: metinDizin.txt") << run.console.Dump();
-  EXPECT_EQ(run.From25(18), "(aynı adda bir klasör var)");
-  EXPECT_EQ(ReadFileBytes("metinDizin.txt/ic"), "x");
-  EXPECT_EQ(FolderNames(), (std::set<std::string>{"metin.txt", "metinDizin.txt"}));
 }
 
 /// A console that raises SIGINT as soon as the write phase shows its label,

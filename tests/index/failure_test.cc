@@ -1,11 +1,10 @@
-// What kavinta23 does when its files cannot be written or read, when the
-// input is the head-count file itself, when the record list fills, and when
-// an earlier problem file cannot be removed: the files of an earlier run stay
-// as they were unless the run completes, and the screen says what happened.
+// What kavinta23 does when its input is the head-count file itself, when the
+// input cannot be read or holds no record, when the record list fills, and
+// when an earlier problem file cannot be removed: the files of an earlier
+// run stay as they were unless the run completes, and the screen says what
+// happened. (Outputs that cannot be written: tests/robust/write_fault_test.cc.)
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -40,79 +39,6 @@ class FailureTest : public ::testing::Test {
   std::map<std::string, std::string> before_;
   const std::string sample_ = SourceBytes("examples/ornek.txt");
 };
-
-TEST_F(FailureTest, AFileThatCannotBeWrittenLeavesEveryEarlierFile) {
-  const struct {
-    const char* name;
-    Fault fault;
-  } cases[] = {
-      {"ornekDizin.txt", Fault::kCreate}, {"ornekSorun.txt", Fault::kCreate},
-      {"MBS.txt", Fault::kCreate},        {"ornekDizin.txt", Fault::kWrite},
-      {"ornekSorun.txt", Fault::kWrite},  {"MBS.txt", Fault::kWrite},
-      {"ornekDizin.txt", Fault::kClose},  {"MBS.txt", Fault::kClose},
-      {"ornekDizin.txt", Fault::kRename},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + FaultName(c.fault));
-    memory_ = MemoryFileSystem();
-    Earlier(sample_);
-    FaultFileSystem fs(memory_);
-    fs.Fail(c.name, c.fault);
-    ProgramRun run(kIndexProgram, fs, "ornek\rEx");
-    EXPECT_EQ(run.status, 0);
-    // The earlier problem file is not removed either.
-    ExpectEarlierFilesKept();
-    const MemoryConsole& con = run.console;
-    EXPECT_EQ(run.From25(17), std::string("Çıkış dosyası yazılamadı: ") + c.name) << con.Dump();
-    EXPECT_EQ(run.From25(19), "Önceki dosyalar olduğu gibi kaldı.");
-    EXPECT_EQ(run.From25(21), "Çıkmak için her hangi bir tuşa basınız.");
-    EXPECT_EQ(con.Foregrounds(17).substr(24, 10), std::string(10, '4'));
-    EXPECT_EQ(con.Foregrounds(21).substr(24, 39), std::string(39, '4'));
-  }
-}
-
-TEST_F(FailureTest, ALateRenameFailureSaysWhichFilesWereRenewed) {
-  // The index and the problem file are already in place when the head-count
-  // file cannot be renamed: the screen must not claim that nothing changed.
-  Earlier(sample_);
-  fs_.Fail("MBS.txt", Fault::kRename);
-  ProgramRun run(kIndexProgram, fs_, "ornek\rEx");
-  EXPECT_EQ(memory_.files["ornekDizin.txt"], Fixture("ornekDizin.E.txt"));
-  EXPECT_EQ(memory_.files["MBS.txt"], "earlier MBS.txt\r\n");
-  EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: MBS.txt");
-  EXPECT_EQ(run.From25(19), "Bundan önceki çıkış dosyaları yenilendi.");
-  EXPECT_EQ(memory_.Logged("commit"),
-            (std::vector<std::string>{"ornekDizin.txt", "ornekSorun.txt"}));
-}
-
-TEST_F(FailureTest, EarlierProblemFileSurvivesAFailedRunWithoutInvalidWords) {
-  Earlier("1 ev\r\n");
-  fs_.Fail("ornekDizin.txt", Fault::kCreate);
-  ProgramRun run(kIndexProgram, fs_, "ornek\rHx");
-  ExpectEarlierFilesKept();
-  EXPECT_FALSE(run.state->failure.empty());
-}
-
-TEST_F(FailureTest, ReadOnlyFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  ScopedTempDir dir;
-  WriteFileBytes("ornek.txt", sample_);
-  for (const char* name : {"ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}) {
-    WriteFileBytes(name, std::string("earlier ") + name + "\r\n");
-  }
-  std::filesystem::permissions(".", std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
-  RealFileSystem real;
-  ProgramRun run(kIndexProgram, real, "ornek\rEx");
-  std::filesystem::permissions(".", std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
-  for (const char* name : {"ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}) {
-    EXPECT_EQ(ReadFileBytes(name), std::string("earlier ") + name + "\r\n") << name;
-  }
-  EXPECT_EQ(FolderNames(),
-            (std::set<std::string>{"ornek.txt", "ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}));
-  EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: ornekDizin.txt");
-}
 
 TEST_F(FailureTest, AProblemFileThatCannotBeRemovedIsNamed) {
   Earlier("1 ev\r\n");

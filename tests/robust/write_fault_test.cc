@@ -1,22 +1,34 @@
-// Both programs when their output cannot be written: the file cannot be
-// created, the disk fills in the middle of a write, or the finished file
-// cannot be renamed into place. Each run must end with the failure in red
-// where "İşlem bitti." would stand, the closing prompt in red, status 0, the
-// files of an earlier run exactly as they were, and no temporary file left.
+// Both programs when an output cannot be written: it cannot be created, the
+// disk fills while it is written or closed, or the finished file cannot be
+// renamed into place. Each run must end with the failure in red where
+// "İşlem bitti." would stand, the reason and what became of the earlier
+// files below it, the closing prompt in red and status 0; no final name is
+// touched except by the renames that succeeded before a failed one, nothing
+// is removed, and no temporary file is left. The faults are injected over
+// the in-memory file system; the failures of a real (POSIX) disk follow.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "index/kavinta23.h"
+#include "tests/golden_screen.h"
 #include "tests/harness.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace kavinta {
 namespace {
 
-/// The files a run with the base name "x" writes.
+const std::string kClosing = "Çıkmak için her hangi bir tuşa basınız.";
+
+/// The files a run with the base name "x" writes, in the order they are put
+/// in place.
 std::vector<std::string> Outputs(const ProgramCase& p) {
   if (p.program->asks_count_question) return {"xDizin.txt", "xSorun.txt", "MBS.txt"};
   return {"xDizin.txt"};
@@ -24,7 +36,89 @@ std::vector<std::string> Outputs(const ProgramCase& p) {
 
 /// An input that gives both programs records, and the index invalid words
 /// (so that all three of its files are written).
-std::string SmallInput() { return "001 ev gel.di gel\r\n010 gel-ecek .de gel.di-yor\r\n"; }
+const std::string kSmallInput = "001 ev gel.di gel\r\n010 gel-ecek .de gel.di-yor\r\n";
+
+/// The final screen of a run whose output `name` failed for `reason`.
+void ExpectFailureScreen(const ProgramRun& run, const ProgramCase& p, const std::string& name,
+                         const std::string& reason, const std::string& earlier_files) {
+  ExpectScreen(run.console, {
+                                {9, 25, std::string(p.program->title), kYellow},
+                                {11, 25, "Giriş dosyası: x", kYellow},
+                                {12, 25, "Çıkış dosyası: xDizin", kYellow},
+                                {17, 25, "Çıkış dosyası yazılamadı: " + name, kRed},
+                                {18, 25, "(" + reason + ")", kRed},
+                                {19, 25, earlier_files, kRed},
+                                {21, 25, kClosing, kRed},
+                            });
+}
+
+TEST(WriteFaultTest, EveryOutputOfEveryProgramUnderEveryFault) {
+  const struct {
+    Fault fault;
+    const char* reason;
+  } faults[] = {
+      {Fault::kCreate, "yazma izni yok"},
+      {Fault::kWrite, "diskte yer yok"},
+      {Fault::kClose, "diskte yer yok"},
+      {Fault::kRename, "yeniden adlandırılamadı"},
+  };
+  for (const ProgramCase& p : kBothPrograms) {
+    // The files of a complete run, for those a late rename failure renews.
+    MemoryFileSystem complete;
+    complete.files["x.txt"] = kSmallInput;
+    ProgramRun reference(*p.program, complete, RunKeys(p, "x"));
+    ASSERT_EQ(complete.files.size(), Outputs(p).size() + 1);
+
+    const std::vector<std::string> outputs = Outputs(p);
+    for (size_t k = 0; k < outputs.size(); ++k) {
+      for (const auto& f : faults) {
+        const std::string& failing = outputs[k];
+        SCOPED_TRACE(std::string(p.name) + ": " + FaultName(f.fault) + " of " + failing);
+        MemoryFileSystem memory;
+        memory.files["x.txt"] = kSmallInput;
+        for (const std::string& name : outputs) memory.files[name] = "earlier " + name;
+        FaultFileSystem fs(memory);
+        fs.Fail(failing, f.fault);
+        ProgramRun run(*p.program, fs, RunKeys(p, "x"));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.state->outcome, Outcome::kGoOn);
+
+        // Every file is checked before any is renamed; only a rename that
+        // fails comes after the renames of the files before it.
+        const bool renewed_some = f.fault == Fault::kRename && k > 0;
+        const std::vector<std::string> renamed(
+            outputs.begin(), outputs.begin() + (f.fault == Fault::kRename ? k : 0));
+        EXPECT_EQ(memory.Logged("commit"), renamed);
+        EXPECT_TRUE(memory.Logged("remove").empty());
+        std::map<std::string, std::string> want = {{"x.txt", kSmallInput}};
+        for (const std::string& name : outputs) want[name] = "earlier " + name;
+        for (const std::string& name : renamed) want[name] = complete.files[name];
+        EXPECT_EQ(memory.files, want);
+
+        ExpectFailureScreen(run, p, failing, f.reason,
+                            renewed_some ? "Bundan önceki çıkış dosyaları yenilendi."
+                                         : "Önceki dosyalar olduğu gibi kaldı.");
+      }
+    }
+  }
+}
+
+// Without an invalid word the index leaves its problem file out and removes
+// an earlier one, but only after a run whose files are all in place.
+TEST(WriteFaultTest, TheEarlierProblemFileSurvivesAFailedRunWithoutInvalidWords) {
+  MemoryFileSystem memory;
+  memory.files["x.txt"] = "1 ev\r\n";
+  memory.files["xSorun.txt"] = "earlier xSorun.txt";
+  FaultFileSystem fs(memory);
+  fs.Fail("MBS.txt", Fault::kCreate);
+  ProgramRun run(kIndexProgram, fs, "x\rHx");
+  EXPECT_EQ(run.From25(17), "Çıkış dosyası yazılamadı: MBS.txt");
+  EXPECT_EQ(memory.files["xSorun.txt"], "earlier xSorun.txt");
+  EXPECT_TRUE(memory.Logged("remove").empty());
+  EXPECT_TRUE(memory.Logged("commit").empty());
+}
+
+#ifndef _WIN32
 
 /// An input whose index and frequency list run to more than a megabyte.
 std::string LargeInput() {
@@ -36,73 +130,80 @@ std::string LargeInput() {
   return text;
 }
 
-struct WriteFault {
-  const char* what;
-  std::string input;
-  /// Arranges the fault in the current folder and runs; returns the run.
-  std::function<std::unique_ptr<ProgramRun>(const ProgramCase&)> run;
-  const char* reason;  ///< the note under the message, without its brackets
-};
+/// On the real disk: everything as before the run, names and the bytes of
+/// every file, and no temporary file.
+void ExpectEarlierFolder(const ProgramCase& p, const std::string& input) {
+  std::map<std::string, std::string> after;
+  for (const std::string& name : FolderNames()) {
+    if (std::filesystem::is_regular_file(name)) after[name] = ReadFileBytes(name);
+  }
+  std::map<std::string, std::string> before = {{"x.txt", input}};
+  for (const std::string& name : Outputs(p)) before[name] = "earlier " + name;
+  if (std::filesystem::is_directory("xDizin.txt")) {
+    before.erase("xDizin.txt");
+    EXPECT_EQ(ReadFileBytes("xDizin.txt/earlier"), "earlier");
+  }
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(FolderNames().size(), Outputs(p).size() + 1);
+}
 
-TEST(WriteFaultTest, AFailedWriteIsShownInRedAndLeavesTheEarlierFiles) {
-  RealFileSystem real;
-  auto faulty = [&real](Fault fault) {
-    return [&real, fault](const ProgramCase& p) {
-      FaultFileSystem fs(real);
-      fs.Fail("xDizin.txt", fault);
-      return std::make_unique<ProgramRun>(*p.program, fs, RunKeys(p, "x"));
-    };
-  };
-  const WriteFault faults[] = {
-      {"creation fails", SmallInput(), faulty(Fault::kCreate), "yazma izni yok"},
-      {"every write fails", SmallInput(), faulty(Fault::kWrite), "diskte yer yok"},
-      {"the disk fills in the middle of the file", LargeInput(),
-       [&real](const ProgramCase& p) {
-         FileSizeLimit limit(256 << 10);
-         return std::make_unique<ProgramRun>(*p.program, real, RunKeys(p, "x"));
-       },
+// The failures the real disk gives itself, each with its reason from the
+// system's error.
+TEST(WriteFaultTest, TheRealDisksFailuresAreShownInRedAndLeaveTheEarlierFiles) {
+  const struct {
+    const char* what;
+    std::string input;
+    bool limit_file_size;
+    bool folder_under_the_name;
+    const char* reason;
+  } cases[] = {
+      {"the disk fills in the middle of the file", LargeInput(), true, false,
        "dosya boyu sınırı aşıldı"},
-      {"the rename fails", SmallInput(), faulty(Fault::kRename), "yeniden adlandırılamadı"},
-      {"a folder stands under the final name", SmallInput(),
-       [&real](const ProgramCase& p) {
-         std::filesystem::remove("xDizin.txt");
-         std::filesystem::create_directory("xDizin.txt");
-         WriteFileBytes("xDizin.txt/earlier", "earlier");
-         return std::make_unique<ProgramRun>(*p.program, real, RunKeys(p, "x"));
-       },
+      {"a folder stands under the final name", kSmallInput, false, true,
        "aynı adda bir klasör var"},
   };
-
-  for (const WriteFault& f : faults) {
+  for (const auto& c : cases) {
     for (const ProgramCase& p : kBothPrograms) {
-      SCOPED_TRACE(std::string(p.name) + ": " + f.what);
+      SCOPED_TRACE(std::string(p.name) + ": " + c.what);
       ScopedTempDir dir;
-      WriteFileBytes("x.txt", f.input);
+      WriteFileBytes("x.txt", c.input);
       for (const std::string& name : Outputs(p)) WriteFileBytes(name, "earlier " + name);
-      std::unique_ptr<ProgramRun> run = f.run(p);
-      // Everything as before the run: names, and the bytes of every file.
-      std::map<std::string, std::string> after;
-      for (const std::string& name : FolderNames()) {
-        if (std::filesystem::is_regular_file(name)) after[name] = ReadFileBytes(name);
+      if (c.folder_under_the_name) {
+        std::filesystem::remove("xDizin.txt");
+        std::filesystem::create_directory("xDizin.txt");
+        WriteFileBytes("xDizin.txt/earlier", "earlier");
       }
-      std::map<std::string, std::string> before = {{"x.txt", f.input}};
-      for (const std::string& name : Outputs(p)) before[name] = "earlier " + name;
-      if (std::filesystem::is_directory("xDizin.txt")) {
-        before.erase("xDizin.txt");
-        EXPECT_EQ(ReadFileBytes("xDizin.txt/earlier"), "earlier");
+      RealFileSystem fs;
+      std::unique_ptr<ProgramRun> run;
+      if (c.limit_file_size) {
+        FileSizeLimit limit(256 << 10);
+        run = std::make_unique<ProgramRun>(*p.program, fs, RunKeys(p, "x"));
+      } else {
+        run = std::make_unique<ProgramRun>(*p.program, fs, RunKeys(p, "x"));
       }
-      EXPECT_EQ(after, before);
-      EXPECT_EQ(FolderNames().size(), Outputs(p).size() + 1);  // no temporary file
-
-      const MemoryConsole& con = run->console;
       EXPECT_EQ(run->status, 0);
-      EXPECT_EQ(run->From25(17), "Çıkış dosyası yazılamadı: xDizin.txt") << con.Dump();
-      EXPECT_EQ(run->From25(18), std::string("(") + f.reason + ")");
-      EXPECT_EQ(run->From25(19), "Önceki dosyalar olduğu gibi kaldı.");
-      EXPECT_EQ(run->From25(21), "Çıkmak için her hangi bir tuşa basınız.");
-      EXPECT_EQ(con.Foregrounds(17).substr(24, 36), std::string(36, '4'));
-      EXPECT_EQ(con.Foregrounds(21).substr(24, 39), std::string(39, '4'));
+      ExpectEarlierFolder(p, c.input);
+      ExpectFailureScreen(*run, p, "xDizin.txt", c.reason, "Önceki dosyalar olduğu gibi kaldı.");
     }
+  }
+}
+
+TEST(WriteFaultTest, AReadOnlyFolderKeepsTheEarlierFiles) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  for (const ProgramCase& p : kBothPrograms) {
+    SCOPED_TRACE(p.name);
+    ScopedTempDir dir;
+    WriteFileBytes("x.txt", kSmallInput);
+    for (const std::string& name : Outputs(p)) WriteFileBytes(name, "earlier " + name);
+    std::filesystem::permissions(".", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    RealFileSystem fs;
+    ProgramRun run(*p.program, fs, RunKeys(p, "x"));
+    std::filesystem::permissions(".", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    ExpectEarlierFolder(p, kSmallInput);
+    ExpectFailureScreen(run, p, "xDizin.txt", "yazma izni yok",
+                        "Önceki dosyalar olduğu gibi kaldı.");
   }
 }
 
@@ -126,10 +227,12 @@ TEST(WriteFaultTest, AnOutputNameTooLongForTheFileSystemIsShownWhole) {
     for (int row = 18; row <= 19; ++row) shown += run.console.Text(row);
     EXPECT_EQ(shown, message) << run.console.Dump();
     EXPECT_EQ(run.console.Text(20), std::string(24, ' ') + "(ad çok uzun)");
-    EXPECT_EQ(run.From25(21), "Çıkmak için her hangi bir tuşa basınız.");
+    EXPECT_EQ(run.From25(21), kClosing);
     EXPECT_EQ(run.console.Foregrounds(19).substr(0, 10), std::string(10, '4'));
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace kavinta
