@@ -1,7 +1,8 @@
 // Both programs on the inputs users actually feed them: empty and binary
 // files, files of nothing but end marks, separators or zero bytes, a 20 MB
-// line without a line end, UTF-8 text, a folder where the file should be,
-// an unreadable file, and names at the length limit or with Turkish letters.
+// line without a line end, UTF-8 text, a folder where the file should be, a
+// name in a folder that does not exist, an unreadable file, and names at the
+// length limit or with Turkish letters.
 // Every run must end at the closing prompt with status 0, write complete
 // files or none, and leave no temporary file behind.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "freq/kavinta20a.h"
 #include "index/kavinta23.h"
+#include "tests/golden_screen.h"
 #include "tests/harness.h"
 
 namespace kavinta {
@@ -159,6 +161,21 @@ TEST(BadInputTest, EveryRunEndsAtTheClosingPromptWithCompleteFilesOrNone) {
          ExpectDone(run);
          EXPECT_EQ(run.From25(12), "Çıkış dosyası: çalışma ğüŞÖİDizin");
          EXPECT_TRUE(FileExists("çalışma ğüŞÖİDizin.txt"));
+       }},
+      // A missing folder is not a missing file: the open fails for another
+      // reason, which reads as an input without lines (the index asks its
+      // question first), not as "not found".
+      {"a name in a folder that does not exist", [] {}, "yok/x",
+       [](const ProgramCase&, const ProgramRun& run) {
+         EXPECT_EQ(run.state->outcome, Outcome::kNoRecords);
+         ExpectScreen(run.console, {
+                                       {12, 25, "İşleme devam edilemiyor.", kRed},
+                                       {14, 25, "\"yok/x\" adlı dosyada,", kRed},
+                                       {15, 25, "dizin için uygun kayıt bulunamadı.", kRed},
+                                       {21, 25, kClosing, kRed},
+                                   });
+         EXPECT_EQ(run.console.keys_left(), 1u);
+         EXPECT_TRUE(FolderNames().empty());
        }},
   };
 

@@ -223,6 +223,75 @@ TEST(RunTest, ReadErrorIsNotPresentedAsSuccess) {
   }
 }
 
+// A read error while the full list only looks for a further word loses
+// nothing the screen does not tell: once a word was refused, the run goes
+// on as if the input had ended there, with the capacity note. (The first
+// line's "ç" shows at once that the text is no UTF-8, so the encoding is
+// told before the error is reached.)
+TEST(RunTest, AReadErrorAfterTheListFilledEndsTheRunWithTheCapacityNote) {
+  const struct {
+    const ProgramCase* p;
+    std::string input;
+    long fails_after;  // in the second line, after its first word
+    const char* file;
+    std::string written;
+  } cases[] = {
+      {&kBothPrograms[0], W("1 a b ç\r\n2 d e f\r\n"), 14, "MBS.txt",
+       CrLfFile({"a\t1", "b\t1", "ç\t1"})},
+      {&kBothPrograms[1], W("a b ç\r\nd e f\r\n"), 10, "xDizin.txt",
+       CrLfFile({"a\t1", "b\t1", "ç\t1", "", "Toplam kelime:\t3", "Madde başı:\t3"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.p->name);
+    MemoryFileSystem memory;
+    memory.files["x.txt"] = c.input;
+    FaultFileSystem fs(memory);
+    fs.Fail("x.txt", Fault::kRead, c.fails_after);
+    ProgramRun run(*c.p->program, fs, RunKeys(*c.p, "x"), /*capacity=*/3);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.state->outcome, Outcome::kGoOn);
+    EXPECT_TRUE(run.state->records.refused());
+    EXPECT_EQ(memory.files[c.file], c.written);
+    ExpectScreen(run.console, {
+                                  {9, 25, std::string(c.p->program->title), kYellow},
+                                  {11, 25, "Giriş dosyası: x", kYellow},
+                                  {12, 25, "Çıkış dosyası: xDizin", kYellow},
+                                  {17, 25, "İşlem bitti.", kBlue},
+                                  {18, 25, "Yalnızca ilk 3 kelime alındı; gerisi okunmadı.", kBlue},
+                                  {21, 25, kClosing, kBlue},
+                              });
+  }
+}
+
+#ifndef _WIN32
+// The record list reserves the address space for the keys of its whole
+// capacity at its first record (20 MB). When the system refuses, the run
+// says so in red, touches no file and ends normally.
+TEST(RunTest, WhenTheRecordListGetsNoMemoryNoFileIsTouched) {
+  for (const ProgramCase& p : kBothPrograms) {
+    SCOPED_TRACE(p.name);
+    MemoryFileSystem fs;
+    fs.files["x.txt"] = "1 ev su\r\n2 gel\r\n";
+    std::unique_ptr<ProgramRun> run;
+    {
+      AddressSpaceLimit limit(4 << 20);
+      run = std::make_unique<ProgramRun>(*p.program, fs, RunKeys(p, "x"));
+    }
+    EXPECT_EQ(run->status, 0);
+    EXPECT_EQ(run->state->outcome, Outcome::kOutOfMemory);
+    EXPECT_EQ(run->state->records.size(), 0);
+    ExpectScreen(run->console, {
+                                   {12, 25, "İşleme devam edilemiyor.", kRed},
+                                   {14, 25, "Bellek yetmedi: kelimeler için yer ayrılamadı.", kRed},
+                                   {15, 25, "Hiçbir dosyaya dokunulmadı.", kRed},
+                                   {21, 25, kClosing, kRed},
+                               });
+    EXPECT_EQ(fs.log, std::vector<std::string>{"open x.txt"});
+    EXPECT_EQ(run->console.keys_left(), 1u);
+  }
+}
+#endif  // _WIN32
+
 /// Notes, at each change of the phase label, the label and the track's
 /// foregrounds at that moment. (The final texts take the label's row away
 /// with the track, which moves up over it.)

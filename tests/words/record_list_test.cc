@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/progress_bar.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
@@ -287,6 +288,38 @@ TEST(RecordListTest, AppendCutsAt120AndStopsWhenFull) {
   list.Get(2, b);
   EXPECT_EQ(b.str(), std::string("x\0y", 3));
 }
+
+#ifndef _WIN32
+// The keys of a full list are reserved as address space at the first
+// record (20 MB), and again twice as wide at the first record with a rest
+// part. When the system refuses, the list takes no further record, says
+// that it is out of memory and not that it is full, and keeps what it took.
+TEST(RecordListTest, AReservationTheSystemRefusesLeavesTheListOutOfMemory) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // appended before the limit
+    std::string refused;              // the record whose reservation fails
+  } cases[] = {
+      {"the keys, at the first record", {}, "ev"},
+      {"the wide keys, at the first record with a rest", {"ev", "su"}, "ev 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordList list;
+    for (const std::string& r : c.before) ASSERT_TRUE(list.Append(r));
+    {
+      AddressSpaceLimit limit(4 << 20);
+      EXPECT_FALSE(list.Append(c.refused));
+    }
+    EXPECT_TRUE(list.out_of_memory());
+    EXPECT_FALSE(list.refused());
+    EXPECT_FALSE(list.full());
+    // Memory would do now, but a run must not go on with part of its words.
+    EXPECT_FALSE(list.Append("su"));
+    EXPECT_EQ(Contents(list), c.before);
+  }
+}
+#endif  // _WIN32
 
 TEST(RecordListTest, MemoryGrowsWithTheRecordsNotTheCapacity) {
   RecordList list;  // room for 5,000,000
