@@ -1,7 +1,6 @@
 #include "freq/writer.h"
 
 #include <string_view>
-#include <utility>
 
 #include "words/byte_string.h"
 #include "words/sort_key.h"
@@ -27,34 +26,20 @@ WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions&,
                                std::span<TextOutput* const> files, PhaseProgress& progress) {
   TextOutput& out = *files[0];
   const int32_t n = sorted.size();
-  // The run's previous record and the record at hand, still encoded; they
-  // trade places at each new word. Equal records decode to equal words and
-  // different records to different words (decoding is undone exactly by
-  // encoding again), so the runs are found on the encoded records and each
-  // word is decoded once, when its line is written, not once per record.
-  ByteString records[2];
-  ByteString* previous = &records[0];
-  ByteString* current = &records[1];
-  int32_t count = 0;     // records of the previous word so far
+  // Equal records decode to equal words and different records to different
+  // words (decoding is undone exactly by encoding again), so each run of
+  // equal records is one line, and its word is decoded once.
+  ByteString word;
   int32_t distinct = 0;  // word lines written
-  auto write_previous = [&] {
-    previous->set_size(Decode(previous->data(), previous->size(), kCodes20a));
-    Line(out, previous->view(), count);
+  for (int32_t first = 1; first <= n;) {
+    const int32_t count = sorted.RunLength(first);
+    for (int32_t i = first; i < first + count; ++i) progress.Step(i, n);
+    sorted.Get(first, word);
+    word.set_size(Decode(word.data(), word.size(), kCodes20a));
+    Line(out, word.view(), count);
     ++distinct;
-  };
-  for (int32_t i = 1; i <= n; ++i) {
-    progress.Step(i, n);
-    sorted.Get(i, *current);
-    if (*current == *previous) {
-      ++count;
-      continue;
-    }
-    // The first record never equals the empty start and writes nothing.
-    if (count > 0) write_previous();
-    count = 1;
-    std::swap(previous, current);
+    first += count;
   }
-  if (count > 0) write_previous();
   out.LineEnd();
   Line(out, kTotalWords, n);
   Line(out, kDistinctWords, distinct);

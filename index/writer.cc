@@ -48,6 +48,11 @@ class IndexWriter {
 
   /// One record as stored (encoded); it is decoded in its buffer.
   void Record(uint8_t* rec, int n);
+  /// One record whose encoded word is the word of the record before, which
+  /// had a space too: only its location `loc` (encoded, after the space) is
+  /// new. `loc_id` is equal for equal locations, or kUnknownLocation.
+  void SameWord(const uint8_t* loc, int loc_len, uint32_t loc_id);
+  static constexpr uint32_t kUnknownLocation = UINT32_MAX;
 
   /// The closing lines of the three files, for `total` records in all.
   void Finish(int32_t total);
@@ -90,9 +95,9 @@ class IndexWriter {
   // The current head; its count goes to the head-count file when the next
   // head begins (and at the end).
   ByteString head_;
-  ByteString suffix_;              // the suffix of the open sub-entry line
+  ByteString suffix_;  // the suffix of the open sub-entry line
   int32_t records_of_head_ = 0;
-  int32_t invalid_ = 0;            // records of the problem file
+  int32_t invalid_ = 0;  // records of the problem file
   int32_t sub_entry_lines_ = 0;
   int32_t head_lines_ = 0;
 
@@ -102,6 +107,10 @@ class IndexWriter {
   bool word_known_ = false;
   bool word_valid_ = false;
   ByteString invalid_word_;
+
+  // The last location SameWord decoded, and its id.
+  ByteString location_;
+  uint32_t location_id_ = kUnknownLocation;
 };
 
 bool Equal(const uint8_t* p, int n, const ByteString& s) {
@@ -116,30 +125,41 @@ bool MayHoldCode(const uint8_t* p, int n) {
   return false;
 }
 
+void IndexWriter::SameWord(const uint8_t* loc, int loc_len, uint32_t loc_id) {
+  // Equal encoded words decode to the same head and suffix, which the record
+  // before left as the current head and suffix (or which were invalid): only
+  // the location is new, and it is decoded once for a stretch of records
+  // that share it.
+  if (loc_id == kUnknownLocation || loc_id != location_id_) {
+    location_.assign(loc, loc_len);
+    if (MayHoldCode(loc, loc_len)) {
+      location_.set_size(Decode(location_.data(), location_.size(), kCodes23));
+    }
+    location_id_ = loc_id;
+  }
+  const uint8_t* c = location_.data();
+  int c_len = location_.size();
+  if (!word_valid_) {
+    ++invalid_;
+    problems_.Put(invalid_word_.data(), invalid_word_.size());
+    problems_.Put(' ');
+    problems_.Put(c, c_len);
+    problems_.LineEnd();
+    return;
+  }
+  while (c_len > 1 && *c == '0') ++c, --c_len;
+  index_.Put(", ");
+  index_.Put(c, c_len);
+  ++records_of_head_;
+}
+
 void IndexWriter::Record(uint8_t* rec, int n) {
   uint8_t* const end = rec + n;
   uint8_t* const space = std::find(rec, end, ' ');
   const int w = static_cast<int>(space - rec);
   if (space != end && word_known_ && Equal(rec, w, word_)) {
-    // The word of the record before, as the sort brings most records: equal
-    // encoded words decode to the same head and suffix, which the record
-    // before left as the current head and suffix (or which were invalid):
-    // only the location is new.
-    uint8_t* c = space + 1;
-    int c_len = static_cast<int>(end - c);
-    if (MayHoldCode(c, c_len)) c_len = Decode(c, c_len, kCodes23);
-    if (!word_valid_) {
-      ++invalid_;
-      problems_.Put(invalid_word_.data(), invalid_word_.size());
-      problems_.Put(' ');
-      problems_.Put(c, c_len);
-      problems_.LineEnd();
-      return;
-    }
-    while (c_len > 1 && *c == '0') ++c, --c_len;
-    index_.Put(", ");
-    index_.Put(c, c_len);
-    ++records_of_head_;
+    // The word of the record before, as the sort brings most records.
+    SameWord(space + 1, static_cast<int>(end - space - 1), kUnknownLocation);
     return;
   }
   word_known_ = space != end;
@@ -234,10 +254,8 @@ void IndexWriter::Finish(int32_t total) {
   index_.LineEnd();
   index_.LineEnd();
   const std::pair<std::string_view, int32_t> totals[] = {
-      {kTotalWords, total},
-      {kValidWords, total - invalid_},
-      {kInvalidWords, invalid_},
-      {kSubEntries, sub_entry_lines_},
+      {kTotalWords, total},      {kValidWords, total - invalid_},
+      {kInvalidWords, invalid_}, {kSubEntries, sub_entry_lines_},
       {kHeads, head_lines_},
   };
   for (const auto& [label, number] : totals) {
@@ -262,22 +280,30 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
   writer->Header();
 
   const int32_t n = sorted.size();
-  // Records are fetched a batch at a time: after the sort, neighbours in the
-  // list lie far apart in memory, and fetching several in a row lets their
-  // reads overlap.
-  constexpr int kBatch = 64;
-  struct Batch {
-    uint8_t bytes[kBatch][RecordList::kMaxRecord];
-    int len[kBatch];
-  };
-  auto batch = std::make_unique<Batch>();
-  for (int32_t first = 1; first <= n; first += kBatch) {
-    const int count = static_cast<int>(std::min<int32_t>(kBatch, n - first + 1));
-    for (int k = 0; k < count; ++k) batch->len[k] = sorted.Get(first + k, batch->bytes[k]);
-    for (int k = 0; k < count; ++k) {
-      progress.Step(first + k, n);
-      writer->Record(batch->bytes[k], batch->len[k]);
+  // The list keeps each record as its word part (the bytes before its first
+  // byte at or below the space) and its rest, with ids that are equal for
+  // equal parts. A record whose rest begins with the space splits there
+  // into the word and location of the index. The sort brings a word's
+  // records together, so most records have the word of the record before
+  // and only their location needs looking at; the others go through the
+  // record's bytes.
+  constexpr uint32_t kNoWord = UINT32_MAX;  // word ids never reach it
+  uint32_t known_word = kNoWord;            // the word id of the record before, with a space
+  ByteString record;
+  constexpr int32_t kAhead = 8;  // records fetched ahead of the one at hand
+  for (int32_t i = 1; i <= n; ++i) {
+    progress.Step(i, n);
+    if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
+    const uint32_t word = sorted.WordId(i);
+    const RecordList::Bytes rest = sorted.RestPart(i);
+    const bool at_space = rest.size > 0 && rest.data[0] == ' ';
+    if (at_space && word == known_word) {
+      writer->SameWord(rest.data + 1, rest.size - 1, sorted.RestId(i));
+      continue;
     }
+    sorted.Get(i, record);
+    writer->Record(record.data(), record.size());
+    known_word = at_space ? word : kNoWord;
   }
   writer->Finish(n);
 

@@ -198,9 +198,16 @@ bool RecordList::Append(const uint8_t* p, int n) {
     return true;
   }
   if (!wide_ && !Widen()) return Refuse();
-  const int32_t rest = split == n ? 0 : rests_.Intern(p + split, n - split);
-  if (rest < 0) return Refuse();
-  WideKeys()[size_++] = uint64_t{static_cast<uint32_t>(word)} << 32 | static_cast<uint32_t>(rest);
+  const int rest_len = n - split;
+  if (rest_len != last_rest_len_ ||
+      std::memcmp(p + split, last_rest_, static_cast<size_t>(rest_len)) != 0) {
+    const int32_t rest = rests_.Intern(p + split, rest_len);
+    if (rest < 0) return Refuse();
+    std::memcpy(last_rest_, p + split, static_cast<size_t>(rest_len));
+    last_rest_len_ = rest_len;
+    last_rest_id_ = static_cast<uint32_t>(rest);
+  }
+  WideKeys()[size_++] = uint64_t{static_cast<uint32_t>(word)} << 32 | last_rest_id_;
   return true;
 }
 
@@ -220,24 +227,12 @@ bool RecordList::Widen() {
   return true;
 }
 
-RecordList::Parts RecordList::PartsOf(int32_t i) const {
-  const int32_t word = static_cast<int32_t>(WordId(i));
-  const int32_t rest = static_cast<int32_t>(RestId(i));
-  Parts parts{words_.Data(word), words_.Length(word), nullptr, 0};
-  if (wide_) {
-    parts.rest = rests_.Data(rest);
-    parts.rest_len = rests_.Length(rest);
-  }
-  return parts;
-}
-
 int RecordList::Get(int32_t i, uint8_t* out) const {
-  const Parts parts = PartsOf(i);
-  std::memcpy(out, parts.word, static_cast<size_t>(parts.word_len));
-  if (parts.rest_len > 0) {
-    std::memcpy(out + parts.word_len, parts.rest, static_cast<size_t>(parts.rest_len));
-  }
-  return parts.word_len + parts.rest_len;
+  const Bytes word = WordPart(i);
+  const Bytes rest = RestPart(i);
+  std::memcpy(out, word.data, static_cast<size_t>(word.size));
+  if (rest.size > 0) std::memcpy(out + word.size, rest.data, static_cast<size_t>(rest.size));
+  return word.size + rest.size;
 }
 
 void RecordList::Get(int32_t i, ByteString& out) const { out.set_size(Get(i, out.data())); }
@@ -278,6 +273,7 @@ void RecordList::Renumber() {
   }
   if (word_map) words_.EndRenumber();
   if (rest_map) rests_.EndRenumber();
+  last_rest_len_ = -1;  // its id is an old one
 }
 
 void RecordList::CountedSort(SortProgress* progress) {

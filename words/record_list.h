@@ -75,21 +75,32 @@ class RecordList {
   /// Record i as a std::string (tests and tools).
   std::string ToString(int32_t i) const;
 
-  /// Record i as its two parts (see the layout above): the bytes before its
-  /// first byte at or below the space, and the bytes from there on. The
-  /// pointers stay valid while the list lives.
-  struct Parts {
-    const uint8_t* word;
-    int word_len;
-    const uint8_t* rest;
-    int rest_len;
+  /// Bytes that stay valid while the list lives.
+  struct Bytes {
+    const uint8_t* data;
+    int size;
   };
-  Parts PartsOf(int32_t i) const;
+  /// The two parts of record i (see the layout above): the bytes before its
+  /// first byte at or below the space, and the bytes from there on.
+  Bytes WordPart(int32_t i) const {
+    const int32_t word = static_cast<int32_t>(WordId(i));
+    return {words_.Data(word), words_.Length(word)};
+  }
+  Bytes RestPart(int32_t i) const {
+    if (!wide_) return {nullptr, 0};
+    const int32_t rest = static_cast<int32_t>(RestId(i));
+    return {rests_.Data(rest), rests_.Length(rest)};
+  }
   /// Equal for two records exactly when their word parts are equal.
   uint32_t WordId(int32_t i) const { return wide_ ? WideKeys()[i - 1] >> 32 : NarrowKeys()[i - 1]; }
   /// Equal for two records exactly when their rest parts are equal; 0 for
   /// an empty rest.
   uint32_t RestId(int32_t i) const { return wide_ ? static_cast<uint32_t>(WideKeys()[i - 1]) : 0; }
+  /// Starts fetching the parts of record i (1..size()), for a read soon after.
+  [[gnu::always_inline]] void Prefetch(int32_t i) const {
+    words_.Prefetch(static_cast<int32_t>(WordId(i)));
+    if (wide_) rests_.Prefetch(static_cast<int32_t>(RestId(i)));
+  }
   /// How many records from i on (i included) equal record i; for a sorted
   /// list, the run of equal records that starts at i.
   int32_t RunLength(int32_t i) const;
@@ -124,6 +135,11 @@ class RecordList {
   LargeBlock keys_;   // for the whole capacity once the first record arrives
   LargeBlock spare_;  // 4 bytes a record, for the sort of 8-byte keys
   bool wide_ = false;
+  // The rest part of the last record and its id: the records of one line
+  // of the index program share it.
+  uint8_t last_rest_[kMaxRecord];
+  int last_rest_len_ = -1;  // none
+  uint32_t last_rest_id_ = 0;
   int32_t size_ = 0;
   int32_t capacity_;
   bool refused_ = false;

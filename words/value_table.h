@@ -44,6 +44,9 @@ class ValueTable {
   /// table lives.
   const uint8_t* Data(int32_t id) const { return Block(id) + kHeader; }
   int Length(int32_t id) const { return Block(id)[kLengthAt]; }
+  /// Starts fetching value `id` for a read soon after. Inlined always: a
+  /// call of a function that only prefetches counts as a call without effect.
+  [[gnu::always_inline]] void Prefetch(int32_t id) const { __builtin_prefetch(Block(id)); }
 
   /// True when id order is byte order of the values (unsigned bytes, a
   /// proper prefix first): after Renumber, until a new value arrives.
