@@ -3,18 +3,18 @@
 //
 // Design: a text of five million words holds a few hundred thousand distinct
 // ones, so the record list keeps one id per record and each distinct value
-// here. Values lie in 1 MiB chunks, each as a block of an 8-byte header (its
-// id and its length) and its bytes with zeros up to a multiple of 8 bytes,
-// so that finding a value compares whole 8-byte words; chunks never move, so
-// a value's bytes stay where they are while the table lives. An open-
-// addressing hash table (linear probing) holds 4-byte slots of a block's
-// place and some bits of the value's hash, so that finding a value reads
-// its slot and its block and nothing else. Ids are handed out in order of
-// arrival; Renumber gives them the byte order of their values instead, so
-// that comparing two ids compares their values. Every block of memory the
-// table uses is taken while values are added, including the workspace
-// Renumber needs: a value that finds no memory is refused, and Renumber
-// itself never fails.
+// here. Values lie in 2 MiB chunks (a huge page each where the system grants
+// one), each as a block of an 8-byte header (its id and its length) and its
+// bytes with zeros up to a multiple of 8 bytes, so that finding a value
+// compares whole 8-byte words; chunks never move, so a value's bytes stay
+// where they are while the table lives. An open-addressing hash table
+// (linear probing) holds 4-byte slots of a block's place and some bits of
+// the value's hash, so that finding a value reads its slot and its block and
+// nothing else. Ids are handed out in order of arrival; Renumber gives them
+// the byte order of their values instead, so that comparing two ids compares
+// their values. Every block of memory the table uses is taken while values
+// are added, including the workspace Renumber needs: a value that finds no
+// memory is refused, and Renumber itself never fails.
 #pragma once
 
 #include <cstddef>
@@ -69,7 +69,7 @@ class ValueTable {
 
  private:
   // A value's place: chunk index and 8-byte word within the chunk.
-  static constexpr int kChunkBits = 20;
+  static constexpr int kChunkBits = 21;
   static constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
   static constexpr int kWordBits = kChunkBits - 3;
   // Reads of a whole 8-byte word past a value's block stay inside the chunk.
