@@ -1,5 +1,6 @@
 // Interrupts on Windows: Ctrl-C and Ctrl-Break in the console window, the
-// window being closed, the user logging off and the system shutting down.
+// window being closed, the user logging off and the system shutting down,
+// and the C runtime's SIGINT, SIGBREAK and SIGTERM.
 // The system calls the handler on a thread of its own; like a signal handler
 // on POSIX it only notes the event, and the run reacts on its own thread
 // (ExitForInterrupt), exiting with the status a POSIX run would have: 130
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -69,6 +71,20 @@ void DeleteUtf8(const std::string& path) {
   DeleteFileW(wide.c_str());
 }
 
+void Note(int sig) {
+  int none = 0;
+  g_signal.compare_exchange_strong(none, sig);
+}
+
+// The C runtime's own signals (raise, and SIGINT and SIGBREAK where the
+// console events reach the runtime first) take the same way. The runtime
+// puts the default back before it calls a handler: the handler puts itself
+// back, so that a second one cannot end the run without its cleanup.
+void OnRuntimeSignal(int sig) {
+  std::signal(sig, OnRuntimeSignal);
+  Note(sig == SIGTERM ? kTerminate : kInterrupt);
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD type) {
   int sig;
   switch (type) {
@@ -86,8 +102,7 @@ BOOL WINAPI OnConsoleEvent(DWORD type) {
     default:
       return FALSE;
   }
-  int none = 0;
-  g_signal.compare_exchange_strong(none, sig);
+  Note(sig);
   if (sig == kInterrupt) return TRUE;  // the run goes on to its own exit
   if (WaitForSingleObject(g_cleaned_up, kCloseWaitMs) != WAIT_OBJECT_0) {
     // Files are opened for deleting while open, so this works even while
@@ -105,6 +120,8 @@ void InstallInterruptHandlers() {
   if (installed) return;
   installed = true;
   g_cleaned_up = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  for (int sig : {SIGINT, SIGBREAK, SIGTERM}) std::signal(sig, OnRuntimeSignal);
+  // Registered after the runtime's own console handler, so called first.
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 

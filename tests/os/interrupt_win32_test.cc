@@ -1,11 +1,12 @@
-// Interrupts on Windows: the run's exit after a console event runs the
-// cleanups newest first, removes the temporary files still registered and
-// ends with the status a POSIX run has for Ctrl-C. (The console events
-// themselves need a console window: the end-to-end run under Wine presses
-// Ctrl-C in one.)
+// Interrupts on Windows: the run's exit after an interrupt runs the cleanups
+// newest first, removes the temporary files still registered and ends with
+// the status a POSIX run has for the signal (here the C runtime's SIGTERM).
+// The console events themselves need a console window: the end-to-end run
+// under Wine presses Ctrl-C in one.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,9 +48,11 @@ TEST(InterruptDeathTest, ExitRunsCleanupsInReverseRemovesTempFilesAndReportsCtrl
         RegisterTempFile(kept);
         UnregisterTempFile(kept);
         if (InterruptPending()) ExitProcess(98);
+        raise(SIGTERM);  // noted, as a POSIX signal would be
+        if (!InterruptPending()) ExitProcess(97);
         ExitForInterrupt();
       },
-      testing::ExitedWithCode(128 + 2), "second,first,");
+      testing::ExitedWithCode(128 + 15), "second,first,");
 
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_TRUE(fs::exists(kept));
