@@ -16,7 +16,6 @@ namespace kavinta {
 namespace {
 
 // The fixed texts of the files, Windows-1254.
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kAlphabet =
     "S\xFDra: a b c \xE7 d D e \xE9 f g \xF0 h \xFD i j k l m n \xF1 N o \xF6 p q r s \xFE t u "
     "\xFC v w x y z";
