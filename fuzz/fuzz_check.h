@@ -1,14 +1,20 @@
 // What the fuzz targets share: a check that stops the fuzzer with the
-// broken property, and readers for the programs' text files (CR LF lines,
-// "label TAB number" totals).
+// broken property, readers for the programs' text files (CR LF lines,
+// "label TAB number" totals), the text an input is read as and the bytes a
+// file is written as in each encoding, and the notes of the final screen.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/memory_console.h"
+#include "run/input_encoding.h"
+#include "words/text_encoding.h"
 
 namespace kavinta {
 
@@ -73,6 +79,90 @@ inline size_t Occurrences(std::string_view s, std::string_view what) {
   size_t n = 0;
   for (size_t at = s.find(what); at != std::string_view::npos; at = s.find(what, at + 1)) ++n;
   return n;
+}
+
+inline const uint8_t* Bytes(std::string_view s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+/// The encoding the programs take an input for.
+inline TextEncoding EncodingOf(std::string_view input) {
+  EncodingDetector detector;
+  detector.Feed(Bytes(input), input.size());
+  return detector.Result();
+}
+
+/// UTF-8 text as Windows-1254, one byte per character, as the programs read
+/// it.
+inline std::string Utf8AsWindows1254(std::string_view utf8) {
+  Utf8Reader reader;
+  std::string out(utf8.size() + Utf8Reader::kMaxFinishSize, '\0');
+  auto* at = reinterpret_cast<uint8_t*>(out.data());
+  size_t n = reader.Convert(Bytes(utf8), utf8.size(), at);
+  n += reader.Finish(at + n);
+  out.resize(n);
+  return out;
+}
+
+/// The Windows-1254 text the line sinks read for `input`.
+inline std::string AsRead(std::string_view input) {
+  return IsUtf8(EncodingOf(input)) ? Utf8AsWindows1254(input) : std::string(input);
+}
+
+/// A file of Windows-1254 text as a run writes it for an input in
+/// `encoding`: as it is, or in UTF-8 (after the byte-order mark when the
+/// input had one).
+inline std::string InEncoding(const std::string& windows1254, TextEncoding encoding) {
+  if (!IsUtf8(encoding)) return windows1254;
+  std::string out;
+  if (encoding == TextEncoding::kUtf8WithBom) out.assign(kUtf8Bom, kUtf8Bom + sizeof kUtf8Bom);
+  AppendWindows1254AsUtf8(Bytes(windows1254), windows1254.size(), out);
+  return out;
+}
+
+/// The files a run wrote, read back as Windows-1254 text (the input "x.txt"
+/// left out).
+inline std::map<std::string, std::string> OutputsAsWindows1254(
+    const std::map<std::string, std::string>& files, TextEncoding encoding) {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, bytes] : files) {
+    if (name == "x.txt") continue;
+    if (!IsUtf8(encoding)) {
+      out[name] = bytes;
+      continue;
+    }
+    std::string_view text = bytes;
+    if (encoding == TextEncoding::kUtf8WithBom) {
+      FUZZ_CHECK(text.substr(0, sizeof kUtf8Bom) ==
+                 std::string_view(reinterpret_cast<const char*>(kUtf8Bom), sizeof kUtf8Bom));
+      text.remove_prefix(sizeof kUtf8Bom);
+    }
+    out[name] = Utf8AsWindows1254(text);
+  }
+  return out;
+}
+
+/// The notes on the final screen's rows 18 to 20, from column 25.
+inline std::vector<std::string> ScreenNotes(const MemoryConsole& console) {
+  std::vector<std::string> notes;
+  for (int row = 18; row <= 20; ++row) {
+    const std::string text = console.Text(row);
+    if (!text.empty()) notes.push_back(text.substr(std::min<size_t>(24, text.size())));
+  }
+  return notes;
+}
+
+/// The notes a complete run shows: the UTF-8 note for a UTF-8 input, then
+/// the capacity line when a word was not taken.
+inline std::vector<std::string> ExpectedNotes(TextEncoding encoding, bool refused,
+                                              int32_t capacity) {
+  std::vector<std::string> notes;
+  if (IsUtf8(encoding)) notes.push_back("Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı.");
+  if (refused) {
+    notes.push_back("Yalnızca ilk " + std::to_string(capacity) +
+                    " kelime alındı; gerisi okunmadı.");
+  }
+  return notes;
 }
 
 }  // namespace kavinta

@@ -1,14 +1,16 @@
-// The sort-key codec of both editions on arbitrary byte strings of up to 300
-// bytes (a byte string holds the first 255). Each operation is compared
+// The sort-key codec of both programs on arbitrary byte strings of up to
+// 300 bytes (a byte string holds the first 255). Each operation is compared
 // with a plain rendering of its rule, row by row, leftmost occurrence first:
-//   - AYAR1 (and the readers' Encode) equal the rule: trailing periods
-//     stripped, each table character replaced by its code, cut at 255 bytes;
-//   - AYAR2 (and the writers' Decode) equal the rule and never lengthen;
+//   - the encoder equals the rule: trailing periods stripped, each table
+//     character replaced by its code, cut at 255 bytes;
+//   - the decoder, in place as the writers use it, equals the rule and never
+//     lengthens;
 //   - decoding an encoded string gives the decoded string with its trailing
 //     periods stripped, whenever the encoded form fits in 255 bytes;
-//   - a word of the edition's alphabet that holds no code in plain letters
-//     comes back unchanged (less its trailing periods) when it fits;
-//   - AYAR3 strips leading zeros down to the last byte.
+//   - a word of the program's alphabet that holds no code in plain letters
+//     comes back unchanged (less its trailing periods) when it fits.
+// (The index's locations lose their leading zeros in the writer;
+// fuzz_index holds its files to the rule byte for byte.)
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -44,22 +46,19 @@ bool HoldsCode(const std::string& s, const CodeTable& t) {
 }
 
 std::string Encoded(const std::string& s, const CodeTable& t) {
-  ByteString b(s);
-  AYAR1(b, t);
-  // The readers' raw form gives the same bytes.
-  uint8_t raw[ByteString::kMax];
-  int n = Encode(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()), raw, t);
-  FUZZ_CHECK(std::string_view(reinterpret_cast<char*>(raw), static_cast<size_t>(n)) == b.view());
-  return b.str();
+  uint8_t out[ByteString::kMax];
+  const int n =
+      Encode(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()), out, t);
+  FUZZ_CHECK(n >= 0 && n <= ByteString::kMax);
+  return std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n));
 }
 
 std::string Decoded(const std::string& s, const CodeTable& t) {
-  ByteString b(s);
-  AYAR2(b, t);
-  std::string raw = s;
-  int n = Decode(reinterpret_cast<uint8_t*>(raw.data()), static_cast<int>(raw.size()), t);
-  FUZZ_CHECK(raw.substr(0, static_cast<size_t>(n)) == b.view());
-  return b.str();
+  std::string d = s;
+  const int n = Decode(reinterpret_cast<uint8_t*>(d.data()), static_cast<int>(d.size()), t);
+  FUZZ_CHECK(n >= 0 && static_cast<size_t>(n) <= s.size());
+  d.resize(static_cast<size_t>(n));
+  return d;
 }
 
 void CheckTable(const std::string& s, const CodeTable& t, std::string_view alphabet) {
@@ -74,7 +73,7 @@ void CheckTable(const std::string& s, const CodeTable& t, std::string_view alpha
   FUZZ_CHECK(back.size() <= enc.size());
   if (FullEncodedLength(s, t) <= 255) FUZZ_CHECK(back == reference::Decode(StripPeriods(s), t));
 
-  // The same bytes as a word of the edition's alphabet.
+  // The same bytes as a word of the program's alphabet.
   std::string word;
   for (char c : s) word.push_back(alphabet[static_cast<uint8_t>(c) % alphabet.size()]);
   const std::string word_key = Encoded(word, t);
@@ -83,15 +82,7 @@ void CheckTable(const std::string& s, const CodeTable& t, std::string_view alpha
   }
 }
 
-void CheckZeros(const std::string& s) {
-  ByteString b(s);
-  AYAR3(b);
-  std::string rule = s;
-  while (rule.size() > 1 && rule[0] == '0') rule.erase(0, 1);
-  FUZZ_CHECK(b.view() == rule);
-}
-
-// The bytes a word holds after each edition's reader has folded and
+// The bytes a word holds after each program's reader has folded and
 // filtered it (Windows-1254).
 constexpr std::string_view kAlphabet23 =
     ".-+()/0123456789abcdDefghijklmnNopqrstuvwxyz\xE7\xE9\xF0\xFD\xF1\xF6\xFE\xFC";
@@ -108,6 +99,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string s(reinterpret_cast<const char*>(data), std::min<size_t>(size, 255));
   CheckTable(s, kCodes23, kAlphabet23);
   CheckTable(s, kCodes20a, kAlphabet20a);
-  CheckZeros(s);
   return 0;
 }

@@ -2,9 +2,9 @@
 // and file system: the word reader, the sort and the frequency list writer.
 // Beyond "no crash", every run must keep these properties:
 //   - the reading matches a plain rendering of the reading rules: the same
-//     records and the same MEVCUT;
+//     records and the same count of bytes read;
 //   - records are never empty, at most 120 bytes, hold only sort-key bytes of
-//     this edition, and stand in ascending byte order;
+//     this program, and stand in ascending byte order;
 //   - the list's counts add up to "Toplam kelime:", which is the number of
 //     records, and its word lines are "Madde başı:";
 //   - its words are distinct, in strictly ascending order of their sort keys,
@@ -12,6 +12,10 @@
 //   - the final screen says "İşlem bitti.", and has the capacity line exactly
 //     when a word of the input was not taken; the run returns 0.
 // The record list holds 1000 records, so the capacity path is taken too.
+// An input the program takes for UTF-8 is held to the rules through the
+// Windows-1254 text it reads it as (words/text_encoding.h, tested on its
+// own); its list must then be the same list written in UTF-8, after a
+// byte-order mark when the input had one, and the final screen says so.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -19,12 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/memory_console.h"
-#include "console/run.h"
 #include "freq/kavinta20a.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_fs.h"
 #include "fuzz/reference.h"
+#include "tests/harness.h"
 #include "words/sort_key.h"
 
 namespace kavinta {
@@ -34,70 +36,79 @@ constexpr int32_t kCapacity = 1000;
 constexpr std::string_view kTotalWords = "Toplam kelime:";
 constexpr std::string_view kHeads = "Madde ba\xFE\xFD:";
 
-/// A byte a record of this edition may hold: its codes are "@", "y", "z"
+/// A byte a record of this program may hold: its codes are "@", "y", "z"
 /// and small letters, and the words hold "+", "-", digits and small letters
 /// besides the letters the codes stand for.
 bool SortKeyByte(char c) { return c == '@' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
 
 std::string Key(const std::string& word) {
-  ByteString b(word);
-  AYAR1(b, kCodes20a);
-  return b.str();
+  uint8_t key[ByteString::kMax];
+  const int n = Encode(Bytes(word), static_cast<int>(word.size()), key, kCodes20a);
+  return std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(n));
 }
 
-void CheckRun(std::string_view input) {
-  MemoryFileSystem fs;
-  fs.files["x.txt"] = std::string(input);
-  fs.read_chunk = 1 + input.size() % 61;
-  MemoryConsole con;
-  con.Type("x\rq");
-  auto state = std::make_unique<RunState>(con, fs, kCapacity);
-  const RunState& s = *state;
-  FUZZ_CHECK(RunProgram(kFrequencyEdition, *state) == 0);
-  FUZZ_CHECK(!s.aborted && s.failure.empty());
-  FUZZ_CHECK(s.MEVCUT >= 0 && s.MEVCUT <= static_cast<int64_t>(input.size()) + 1);
+std::string Decoded(std::string record) {
+  record.resize(static_cast<size_t>(Decode(reinterpret_cast<uint8_t*>(record.data()),
+                                           static_cast<int>(record.size()), kCodes20a)));
+  return record;
+}
 
-  const int32_t n = s.N();
+void CheckRun(std::string_view raw_input) {
+  MemoryFileSystem fs;
+  fs.files["x.txt"] = std::string(raw_input);
+  fs.read_chunk = 1 + raw_input.size() % 61;
+  ProgramRun run(kFrequencyProgram, fs, "x\rq", kCapacity);
+  const RunState& s = *run.state;
+  const MemoryConsole& con = run.console;
+  const TextEncoding encoding = EncodingOf(raw_input);
+  const std::string input = AsRead(raw_input);
+  FUZZ_CHECK(run.status == 0);
+  FUZZ_CHECK(!s.keys_ran_out && s.failure.empty());
+  FUZZ_CHECK(s.encoding == encoding);
+  FUZZ_CHECK(s.bytes_read >= 0 && s.bytes_read <= static_cast<int64_t>(input.size()) + 1);
+
+  const int32_t n = s.records.size();
   FUZZ_CHECK(n >= 0 && n <= kCapacity);
-  FUZZ_CHECK(!s.capacity_reached || n == kCapacity);
+  FUZZ_CHECK(!s.records.refused() || n == kCapacity);
   reference::Reading ref = reference::ReadFrequency(input, kCapacity);
   std::sort(ref.records.begin(), ref.records.end());
   FUZZ_CHECK(static_cast<int32_t>(ref.records.size()) == n);
-  FUZZ_CHECK(s.MEVCUT == ref.mevcut);
-  FUZZ_CHECK(s.capacity_reached == ref.dropped);
+  FUZZ_CHECK(s.bytes_read == ref.bytes_read);
+  FUZZ_CHECK(s.records.refused() == ref.dropped);
   std::map<std::string, int64_t> expected;  // by sort key: the word and its count
   std::map<std::string, std::string> word_of;
   std::string previous;
   for (int32_t i = 1; i <= n; ++i) {
-    std::string rec = s.B.ToString(i);
+    std::string rec = s.records.ToString(i);
     FUZZ_CHECK(!rec.empty() && rec.size() <= 120);
     for (char c : rec) FUZZ_CHECK(SortKeyByte(c));
     FUZZ_CHECK(i == 1 || previous <= rec);
     FUZZ_CHECK(rec == ref.records[static_cast<size_t>(i - 1)]);
     previous = rec;
-    ByteString word(rec);
-    AYAR2(word, kCodes20a);
+    const std::string word = Decoded(rec);
     // Decoding and encoding again gives the record back: the list's order is
     // the order of its words' keys.
-    FUZZ_CHECK(Key(word.str()) == rec);
+    FUZZ_CHECK(Key(word) == rec);
     ++expected[rec];
-    word_of[rec] = word.str();
+    word_of[rec] = word;
   }
 
   if (n == 0) {
-    FUZZ_CHECK(s.HATA == kNoRecords);
+    FUZZ_CHECK(s.outcome == Outcome::kNoRecords);
     FUZZ_CHECK(fs.files.size() == 1);
     FUZZ_CHECK(con.Text(12) == std::string(24, ' ') + "İşleme devam edilemiyor.");
     return;
   }
-  FUZZ_CHECK(s.HATA == kGoOn);
+  FUZZ_CHECK(s.outcome == Outcome::kGoOn);
   FUZZ_CHECK(con.Text(17) == std::string(24, ' ') + "İşlem bitti.");
   FUZZ_CHECK(con.Text(21) == std::string(24, ' ') + "Çıkmak için her hangi bir tuşa basınız.");
-  FUZZ_CHECK(s.capacity_reached == (con.Text(18).find("1000 kelime") != std::string::npos));
+  FUZZ_CHECK(ScreenNotes(con) == ExpectedNotes(encoding, s.records.refused(), kCapacity));
 
-  auto found = fs.files.find("xDizin.txt");
-  FUZZ_CHECK(found != fs.files.end() && fs.files.size() == 2);
-  std::vector<std::string> lines = CrLfLines(found->second);
+  FUZZ_CHECK(fs.files.count("xDizin.txt") == 1 && fs.files.size() == 2);
+  const std::string list = OutputsAsWindows1254(fs.files, encoding).at("xDizin.txt");
+  // Written as the input was: the bytes of the list in its encoding.
+  FUZZ_CHECK(fs.files.at("xDizin.txt") == InEncoding(list, encoding));
+  std::vector<std::string> lines = CrLfLines(list);
   FUZZ_CHECK(lines.size() >= 4);
   const size_t words = lines.size() - 3;
   FUZZ_CHECK(lines[words].empty());

@@ -2,7 +2,7 @@
 // answer, on the in-memory console and file system: the reader, the sort and
 // the index writer. Beyond "no crash", every run must keep these properties:
 //   - the reading matches a plain rendering of the reading rules: the same
-//     records and the same MEVCUT;
+//     records and the same count of bytes read;
 //   - records are never empty, at most 120 bytes, hold only sort-key bytes
 //     and at most one space, and stand in ascending byte order;
 //   - the index's totals agree with its lines: Toplam = Geçerli + Geçersiz,
@@ -19,19 +19,22 @@
 //   - the final screen says "İşlem bitti.", and has the capacity line exactly
 //     when a word of the input was not taken; the run returns 0.
 // The record list holds 1000 records, so the capacity path is taken too.
+// An input the programs take for UTF-8 is held to the rules through the
+// Windows-1254 text they read it as (words/text_encoding.h, tested on its
+// own); its files must then be the same files written in UTF-8, after a
+// byte-order mark when the input had one, and the final screen says so.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "console/run.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_fs.h"
 #include "fuzz/reference.h"
 #include "index/kavinta23.h"
+#include "tests/harness.h"
 #include "words/sort_key.h"
 
 namespace kavinta {
@@ -55,9 +58,7 @@ constexpr std::string_view kHeads = "Madde ba\xFE\xFD:";
 
 struct Run {
   MemoryFileSystem fs;
-  MemoryConsole console;
-  std::unique_ptr<RunState> state;
-  int status = -1;
+  std::unique_ptr<ProgramRun> run;
 };
 
 std::unique_ptr<Run> RunIndex(std::string_view input, char answer) {
@@ -65,13 +66,12 @@ std::unique_ptr<Run> RunIndex(std::string_view input, char answer) {
   run->fs.files["x.txt"] = std::string(input);
   // Reads of varying size put line ends (and CR LF pairs) across blocks.
   run->fs.read_chunk = 1 + input.size() % 61;
-  run->console.Type(std::string("x\r") + answer + "q");
-  run->state = std::make_unique<RunState>(run->console, run->fs, kCapacity);
-  run->status = RunProgram(kIndexEdition, *run->state);
+  run->run = std::make_unique<ProgramRun>(kIndexProgram, run->fs, std::string("x\r") + answer + "q",
+                                          kCapacity);
   return run;
 }
 
-/// A byte an encoded word or location of the index edition may hold.
+/// A byte an encoded word or location of the index program may hold.
 bool SortKeyByte(char c) {
   return c == '(' || c == ')' || c == '.' || c == '/' || (c >= '0' && c <= '9') || c == '@' ||
          (c >= 'a' && c <= 'z');
@@ -123,34 +123,38 @@ Totals Recount(const std::vector<std::string>& records) {
   return t;
 }
 
-struct Outcome {
+struct RunSummary {
   Totals totals;
   std::vector<std::string> index_lines;  // without count lines and empty lines
   std::string counts_file, problem_file;
 };
 
-Outcome CheckRun(const Run& run, bool with_counts, std::string_view input) {
-  const RunState& s = *run.state;
-  const MemoryConsole& con = run.console;
-  Outcome out;
-  FUZZ_CHECK(run.status == 0);
-  FUZZ_CHECK(!s.aborted);
+RunSummary CheckRun(const Run& r, bool with_counts, std::string_view raw_input) {
+  const RunState& s = *r.run->state;
+  const MemoryConsole& con = r.run->console;
+  const TextEncoding encoding = EncodingOf(raw_input);
+  const std::map<std::string, std::string> files = OutputsAsWindows1254(r.fs.files, encoding);
+  const std::string input = AsRead(raw_input);
+  RunSummary out;
+  FUZZ_CHECK(r.run->status == 0);
+  FUZZ_CHECK(!s.keys_ran_out);
   FUZZ_CHECK(s.failure.empty());
-  FUZZ_CHECK(s.MEVCUT >= 0 && s.MEVCUT <= static_cast<int64_t>(input.size()) + 1);
+  FUZZ_CHECK(s.encoding == encoding);
+  FUZZ_CHECK(s.bytes_read >= 0 && s.bytes_read <= static_cast<int64_t>(input.size()) + 1);
 
-  const int32_t n = s.N();
+  const int32_t n = s.records.size();
   FUZZ_CHECK(n >= 0 && n <= kCapacity);
-  FUZZ_CHECK(!s.capacity_reached || n == kCapacity);
+  FUZZ_CHECK(!s.records.refused() || n == kCapacity);
   reference::Reading ref = reference::ReadIndex(input, kCapacity);
   std::sort(ref.records.begin(), ref.records.end());
   const std::vector<std::string>& ref_sorted = ref.records;
   FUZZ_CHECK(static_cast<int32_t>(ref.records.size()) == n);
-  FUZZ_CHECK(s.MEVCUT == ref.mevcut);
-  FUZZ_CHECK(s.capacity_reached == ref.dropped);
+  FUZZ_CHECK(s.bytes_read == ref.bytes_read);
+  FUZZ_CHECK(s.records.refused() == ref.dropped);
   std::vector<std::string> decoded;
   std::string previous;
   for (int32_t i = 1; i <= n; ++i) {
-    std::string rec = s.B.ToString(i);
+    std::string rec = s.records.ToString(i);
     FUZZ_CHECK(!rec.empty() && rec.size() <= 120);
     FUZZ_CHECK(rec[0] != ' ');
     FUZZ_CHECK(Occurrences(rec, " ") <= 1);
@@ -158,26 +162,26 @@ Outcome CheckRun(const Run& run, bool with_counts, std::string_view input) {
     FUZZ_CHECK(i == 1 || previous <= rec);  // char_traits<char> compares bytes unsigned
     FUZZ_CHECK(rec == ref.records[static_cast<size_t>(i - 1)]);
     previous = rec;
-    ByteString b(rec);
-    AYAR2(b, kCodes23);
-    decoded.push_back(b.str());
+    rec.resize(static_cast<size_t>(
+        Decode(reinterpret_cast<uint8_t*>(rec.data()), static_cast<int>(rec.size()), kCodes23)));
+    decoded.push_back(rec);
   }
 
   const std::string index_name = "xDizin.txt", problem_name = "xSorun.txt";
   if (n == 0) {
-    FUZZ_CHECK(s.HATA == kNoRecords);
-    FUZZ_CHECK(run.fs.files.size() == 1);  // the input alone
+    FUZZ_CHECK(s.outcome == Outcome::kNoRecords);
+    FUZZ_CHECK(r.fs.files.size() == 1);  // the input alone
     FUZZ_CHECK(con.Text(12) == std::string(24, ' ') + "İşleme devam edilemiyor.");
     return out;
   }
-  FUZZ_CHECK(s.HATA == kGoOn);
+  FUZZ_CHECK(s.outcome == Outcome::kGoOn);
   FUZZ_CHECK(con.Text(17) == std::string(24, ' ') + "İşlem bitti.");
   FUZZ_CHECK(con.Text(21) == std::string(24, ' ') + "Çıkmak için her hangi bir tuşa basınız.");
-  FUZZ_CHECK(s.capacity_reached == (con.Text(18).find("1000 kelime") != std::string::npos));
+  FUZZ_CHECK(ScreenNotes(con) == ExpectedNotes(encoding, s.records.refused(), kCapacity));
 
   // The index: header, body, five totals.
-  auto found = run.fs.files.find(index_name);
-  FUZZ_CHECK(found != run.fs.files.end());
+  auto found = files.find(index_name);
+  FUZZ_CHECK(found != files.end());
   std::vector<std::string> lines = CrLfLines(found->second);
   FUZZ_CHECK(lines.size() >= 4 + 2 + 5);
   FUZZ_CHECK(lines[0] == "Dizin" && lines[1].empty() && lines[2] == kAlphabetLine &&
@@ -234,8 +238,8 @@ Outcome CheckRun(const Run& run, bool with_counts, std::string_view input) {
   // The head-count file: the heads of the index with their records. A valid
   // record without a space, first in the list, counts under an empty head
   // that has no head line.
-  found = run.fs.files.find("MBS.txt");
-  FUZZ_CHECK(found != run.fs.files.end());
+  found = files.find("MBS.txt");
+  FUZZ_CHECK(found != files.end());
   out.counts_file = found->second;
   std::vector<std::string> mbs = CrLfLines(found->second);
   int64_t mbs_sum = 0;
@@ -258,8 +262,8 @@ Outcome CheckRun(const Run& run, bool with_counts, std::string_view input) {
   }
 
   // The problem file: the invalid records as stored, then their number.
-  found = run.fs.files.find(problem_name);
-  FUZZ_CHECK((found != run.fs.files.end()) == (t.invalid > 0));
+  found = files.find(problem_name);
+  FUZZ_CHECK((found != files.end()) == (t.invalid > 0));
   if (t.invalid > 0) {
     out.problem_file = found->second;
     std::vector<std::string> problems = CrLfLines(found->second);
@@ -268,14 +272,14 @@ Outcome CheckRun(const Run& run, bool with_counts, std::string_view input) {
     FUZZ_CHECK(problems[problems.size() - 2].empty());
     FUZZ_CHECK(Total(problems.back(), kInvalidWords) == t.invalid);
   }
-  FUZZ_CHECK(run.fs.files.size() == (t.invalid > 0 ? 4u : 3u));
+  FUZZ_CHECK(r.fs.files.size() == (t.invalid > 0 ? 4u : 3u));
 
-  // And byte for byte what the writer's steps give.
+  // And byte for byte what the writer's steps give, in the input's encoding.
   const reference::IndexFiles want = reference::WriteIndex(ref_sorted, with_counts);
-  FUZZ_CHECK(run.fs.files.at(index_name) == want.index);
-  FUZZ_CHECK(run.fs.files.at("MBS.txt") == want.counts);
+  FUZZ_CHECK(r.fs.files.at(index_name) == InEncoding(want.index, encoding));
+  FUZZ_CHECK(r.fs.files.at("MBS.txt") == InEncoding(want.counts, encoding));
   FUZZ_CHECK(want.invalid == t.invalid);
-  if (t.invalid > 0) FUZZ_CHECK(run.fs.files.at(problem_name) == want.problems);
+  if (t.invalid > 0) FUZZ_CHECK(r.fs.files.at(problem_name) == InEncoding(want.problems, encoding));
   return out;
 }
 
@@ -286,10 +290,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kavinta;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::unique_ptr<Run> with = RunIndex(input, 'E');
-  Outcome e = CheckRun(*with, true, input);
+  RunSummary e = CheckRun(*with, true, input);
   with.reset();
   std::unique_ptr<Run> without = RunIndex(input, 'h');
-  Outcome h = CheckRun(*without, false, input);
+  RunSummary h = CheckRun(*without, false, input);
   FUZZ_CHECK(e.totals == h.totals);
   FUZZ_CHECK(e.counts_file == h.counts_file);
   FUZZ_CHECK(e.problem_file == h.problem_file);

@@ -1,13 +1,16 @@
 // The record list's sort on arbitrary records: many that share long
-// beginnings, many equal, bytes above 0x7F, lengths up to and past 120. The
-// sort is held against the partition steps as the rule gives them, done one
-// by one on std::string (recursive, middle pivot copied first, both scans
-// strict, exchanging also when I = J):
+// beginnings, many equal, bytes above 0x7F and at or below the space (where
+// a record's word part ends), lengths up to and past 120. The sort is held
+// against the partition steps as the rule gives them, done one by one on
+// std::string (recursive, middle pivot copied first, both scans strict,
+// exchanging also when I = J):
 //   - the sorted records are the same, byte for byte;
-//   - the progress cells come at the same positions in the same order (one
-//     per partition step, after its left part, before its right part), so
-//     they never go back;
-//   - a part of the list sorted on its own (lo..hi) leaves the rest alone.
+//   - a part of the list sorted on its own (lo..hi) leaves the rest alone,
+//     and its progress cells come at the same positions in the same order
+//     (one per partition step, after its left part, before its right part);
+//   - the whole list's cells, which may come another way, show the progress
+//     bar's offsets the partition steps show, in the same order, and never
+//     go back.
 //
 // The input is read as a list of records: a byte k, a byte n, then n bytes;
 // the record is the first k bytes of the one before, then those n bytes, each
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "run/progress_bar.h"
 #include "words/record_list.h"
 
 namespace kavinta {
@@ -32,7 +36,7 @@ class Cells : public SortProgress {
   std::vector<int32_t> cells;
 };
 
-/// SORT(left, right) on positions 1..n of `a`, as the rule gives it.
+/// The sort of positions left..right of `a` (1-based), as the rule gives it.
 void RuleSort(std::vector<std::string>& a, int32_t left, int32_t right,
               std::vector<int32_t>& cells) {
   auto at = [&a](int32_t k) -> std::string& { return a[static_cast<size_t>(k - 1)]; };
@@ -51,6 +55,17 @@ void RuleSort(std::vector<std::string>& a, int32_t left, int32_t right,
   if (left < j) RuleSort(a, left, j, cells);
   cells.push_back(i);
   if (i < right) RuleSort(a, i, right, cells);
+}
+
+/// The offsets of the progress bar the cells show, in order: a cell at the
+/// offset drawn last changes nothing.
+std::vector<int> ShownOffsets(const std::vector<int32_t>& cells, int32_t n) {
+  std::vector<int> shown;
+  for (int32_t i : cells) {
+    const int m = ProgressBar::Offset(i, n);
+    if (shown.empty() || shown.back() != m) shown.push_back(m);
+  }
+  return shown;
 }
 
 }  // namespace
@@ -91,7 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RuleSort(want, lo, hi, want_cells);
     Cells got;
     list.Sort(lo, hi, &got);
-    FUZZ_CHECK(got.cells == want_cells);
+    if (lo == 1 && hi == n) {  // the whole list after all
+      FUZZ_CHECK(ShownOffsets(got.cells, n) == ShownOffsets(want_cells, n));
+    } else {
+      FUZZ_CHECK(got.cells == want_cells);
+    }
     for (int32_t i = 1; i <= n; ++i)
       FUZZ_CHECK(list.ToString(i) == want[static_cast<size_t>(i - 1)]);
   }
@@ -100,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RuleSort(want, 1, n, want_cells);
   Cells got;
   list.Sort(1, n, &got);
-  FUZZ_CHECK(got.cells == want_cells);
+  FUZZ_CHECK(ShownOffsets(got.cells, n) == ShownOffsets(want_cells, n));
   FUZZ_CHECK(std::is_sorted(got.cells.begin(), got.cells.end()));
   for (int32_t i = 1; i <= n; ++i) FUZZ_CHECK(list.ToString(i) == want[static_cast<size_t>(i - 1)]);
   FUZZ_CHECK(std::is_sorted(want.begin(), want.end()));

@@ -13,16 +13,18 @@
 
 namespace kavinta::reference {
 
-inline std::string Code(const CodeTable& t, int row) { return std::string(t.codes[row], t.code_len); }
+inline std::string Code(const CodeTable& t, int row) {
+  return std::string(t.codes[row], t.code_len);
+}
 
 inline std::string StripPeriods(std::string s) {
   while (!s.empty() && s.back() == '.') s.pop_back();
   return s;
 }
 
-/// AYAR1: trailing periods go; then, row by row, the leftmost occurrence of
-/// the row's character is replaced by its code until there is none, the
-/// string cut at 255 bytes after every replacement.
+/// The encoder: trailing periods go; then, row by row, the leftmost
+/// occurrence of the row's character is replaced by its code until there is
+/// none, the string cut at 255 bytes after every replacement.
 inline std::string Encode(std::string s, const CodeTable& t) {
   s = StripPeriods(std::move(s));
   for (int r = 0; r < t.rows; ++r) {
@@ -34,8 +36,8 @@ inline std::string Encode(std::string s, const CodeTable& t) {
   return s;
 }
 
-/// AYAR2: row by row, the leftmost occurrence of the row's code becomes its
-/// character until there is none.
+/// The decoder: row by row, the leftmost occurrence of the row's code
+/// becomes its character until there is none.
 inline std::string Decode(std::string s, const CodeTable& t) {
   for (int r = 0; r < t.rows; ++r) {
     const std::string code = Code(t, r);
@@ -46,13 +48,14 @@ inline std::string Decode(std::string s, const CodeTable& t) {
   return s;
 }
 
-/// What a reading leaves: the records in input order, MEVCUT, and whether a
-/// word was dropped because the list was full. Reading stops at the first
-/// line start that finds the list full; to tell whether a word was lost, the
-/// rest of the input is then read on (counting nothing) until one turns up.
+/// What a reading leaves: the records in input order, the bytes read (one
+/// more for every line end passed), and whether a word was dropped because
+/// the list was full. Reading stops at the first line start that finds the
+/// list full; to tell whether a word was lost, the rest of the input is then
+/// read on (counting nothing) until one turns up.
 struct Reading {
   std::vector<std::string> records;
-  int64_t mevcut = 0;
+  int64_t bytes_read = 0;
   bool dropped = false;
 };
 
@@ -79,14 +82,16 @@ inline bool In(std::string_view set, uint8_t c) {
   return set.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-/// The index edition's reader: a line's location is its first token that a
+/// The index program's reader: a line's location is its first token that a
 /// separator follows and that does not encode to nothing; every later token
 /// is a word stored as word, space, location, cut at 120 bytes.
 inline Reading ReadIndex(std::string_view bytes, size_t capacity) {
   constexpr std::string_view kAllowed =
       ".-+()/1234567890abcdDefghijklmnNopqrstuvwxyz\t \xE2\xEE\xFB\xE7\xE9\xF0\xFD\xF1\xF6\xFE\xFC";
-  constexpr std::string_view kLoweredR = "ABCEFGHJKLMOPQRSTUVWXYZ";
-  constexpr std::string_view kFoldedG = "\xC2\xCE\xDD\xDB\xC7\xC9\xD0I\xD1\xD6\xDE\xDC";
+  // Capitals lowered by adding 0x20 (D and N stay), and capitals folded by
+  // table.
+  constexpr std::string_view kLoweredByAscii = "ABCEFGHJKLMOPQRSTUVWXYZ";
+  constexpr std::string_view kFoldedByTable = "\xC2\xCE\xDD\xDB\xC7\xC9\xD0I\xD1\xD6\xDE\xDC";
   constexpr std::string_view kFoldedTo = "aiiu\xE7\xE9\xF0\xFD\xF1\xF6\xFE\xFC";
   Reading r;
   TextFile in(bytes);
@@ -104,18 +109,18 @@ inline Reading ReadIndex(std::string_view bytes, size_t capacity) {
     };
     while (!in.AtLineEnd()) {
       uint8_t q = in.Next();
-      if (!probing) ++r.mevcut;
-      // The pre-fold.
+      if (!probing) ++r.bytes_read;
+      // The tab and the small circumflex vowels first.
       if (q == '\t') q = ' ';
       if (q == 0xE2) q = 'a';
       if (q == 0xEE) q = 'i';
       if (q == 0xFB) q = 'u';
       if (q == ' ' && token.empty()) continue;
-      // AYAR4.
-      if (In(kLoweredR, q)) {
+      // Then the capitals.
+      if (In(kLoweredByAscii, q)) {
         q = static_cast<uint8_t>(q + 0x20);
-      } else if (In(kFoldedG, q)) {
-        q = static_cast<uint8_t>(kFoldedTo[kFoldedG.find(static_cast<char>(q))]);
+      } else if (In(kFoldedByTable, q)) {
+        q = static_cast<uint8_t>(kFoldedTo[kFoldedByTable.find(static_cast<char>(q))]);
       }
       if (!In(kAllowed, q)) continue;
       if (q == ' ' && location.empty()) {
@@ -129,24 +134,26 @@ inline Reading ReadIndex(std::string_view bytes, size_t capacity) {
       }
     }
     in.PassLineEnd();
-    if (!probing) ++r.mevcut;
+    if (!probing) ++r.bytes_read;
     if (!location.empty() && !token.empty()) store(Encode(token, kCodes23));
   }
   return r;
 }
 
-/// The frequency edition's reader: every token is a word, filtered before
+/// The frequency program's reader: every token is a word, filtered before
 /// it is folded, stored encoded and cut at 120 bytes.
 inline Reading ReadFrequency(std::string_view bytes, size_t capacity) {
-  constexpr std::string_view kG = "I\xC2\xC7\xD0\xDD\xCE\xD1\xD6\xDE\xDB\xDC\xC9\xE2\xEE\xFB";
-  constexpr std::string_view kGTo =
+  // Letters folded by table, and capitals lowered by adding 0x20.
+  constexpr std::string_view kFoldedByTable =
+      "I\xC2\xC7\xD0\xDD\xCE\xD1\xD6\xDE\xDB\xDC\xC9\xE2\xEE\xFB";
+  constexpr std::string_view kFoldedTo =
       "\xFD"
       "a\xE7\xF0ii\xF1\xF6\xFEu\xFC\xE9"
       "aiu";
-  constexpr std::string_view kR = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
+  constexpr std::string_view kLoweredByAscii = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
   const std::string allowed = std::string("+-1234567890abcdefghijklmnopqrstuvwxyz\t ") +
-                              "\xE7\xE9\xF0\xFD\xF1\xF6\xFE\xFC" + std::string(kG) +
-                              std::string(kR);
+                              "\xE7\xE9\xF0\xFD\xF1\xF6\xFE\xFC" + std::string(kFoldedByTable) +
+                              std::string(kLoweredByAscii);
   Reading r;
   TextFile in(bytes);
   bool probing = false;
@@ -163,11 +170,13 @@ inline Reading ReadFrequency(std::string_view bytes, size_t capacity) {
     };
     while (!in.AtLineEnd()) {
       uint8_t q = in.Next();
-      if (!probing) ++r.mevcut;
+      if (!probing) ++r.bytes_read;
       if (!In(allowed, q)) continue;
       if (q == '\t') q = ' ';
-      if (In(kG, q)) q = static_cast<uint8_t>(kGTo[kG.find(static_cast<char>(q))]);
-      if (In(kR, q)) q = static_cast<uint8_t>(q + 0x20);
+      if (In(kFoldedByTable, q)) {
+        q = static_cast<uint8_t>(kFoldedTo[kFoldedByTable.find(static_cast<char>(q))]);
+      }
+      if (In(kLoweredByAscii, q)) q = static_cast<uint8_t>(q + 0x20);
       if (q == ' ' && word.empty()) continue;
       if (q == ' ') {
         store();
@@ -176,7 +185,7 @@ inline Reading ReadFrequency(std::string_view bytes, size_t capacity) {
       }
     }
     in.PassLineEnd();
-    if (!probing) ++r.mevcut;
+    if (!probing) ++r.bytes_read;
     if (!word.empty()) store();
   }
   return r;
@@ -185,15 +194,15 @@ inline Reading ReadFrequency(std::string_view bytes, size_t capacity) {
 /// The index writer's three files.
 struct IndexFiles {
   std::string index, problems, counts;
-  int32_t invalid = 0;  ///< PT: the problem file is removed when 0
+  int32_t invalid = 0;  ///< the problem file is left out when 0
 };
 
 /// The index writer, step by step, over the sorted records.
 inline IndexFiles WriteIndex(const std::vector<std::string>& records, bool with_counts) {
   const std::string crlf = "\r\n";
   IndexFiles f;
-  std::string k, r, eskimadde;
-  int32_t sayi = 0, pt = 0, ist1 = 0, ist2 = 0;
+  std::string head, suffix;
+  int32_t records_of_head = 0, invalid = 0, sub_entries = 0, heads = 0;
   f.index = "Dizin" + crlf + crlf +
             "S\xFDra: a b c \xE7 d D e \xE9 f g \xF0 h \xFD i j k l m n \xF1 N o \xF6 p q r s "
             "\xFE t u \xFC v w x y z" +
@@ -201,7 +210,7 @@ inline IndexFiles WriteIndex(const std::vector<std::string>& records, bool with_
   auto count_line = [&](int32_t n) { f.index += "\t[=" + std::to_string(n) + "]" + crlf; };
   for (const std::string& stored : records) {
     const std::string rec = Decode(stored, kCodes23);
-    std::string a, c, d, bas;
+    std::string a, c, d, mark;
     const size_t space = rec.find(' ');
     if (space == std::string::npos) {
       c = rec;
@@ -213,7 +222,7 @@ inline IndexFiles WriteIndex(const std::vector<std::string>& records, bool with_
     const size_t dot = a.find('.'), dash = a.find('-');
     if ((dot != std::string::npos && dash != std::string::npos) ||
         (!a.empty() && (a[0] == '.' || a[0] == '-'))) {
-      ++pt;
+      ++invalid;
       f.problems += rec + crlf;
       continue;
     }
@@ -225,52 +234,52 @@ inline IndexFiles WriteIndex(const std::vector<std::string>& records, bool with_
       d = a.substr(dash + 1);
       a = a.substr(0, dash + 1);
     }
-    if (dash != std::string::npos && !d.empty()) bas = "-";
-    if (dot != std::string::npos && !d.empty()) bas = "+";
-    const std::string sub = "\t" + a.substr(0, 1) + "." + bas + d + " " + c;
-    if (a == k && d == r) {
+    if (dash != std::string::npos && !d.empty()) mark = "-";
+    if (dot != std::string::npos && !d.empty()) mark = "+";
+    const std::string sub = "\t" + a.substr(0, 1) + "." + mark + d + " " + c;
+    if (a == head && d == suffix) {
       f.index += ", " + c;
-      ++sayi;
-    } else if (a == k) {
+      ++records_of_head;
+    } else if (a == head) {
       f.index += crlf + sub;
-      r = d;
-      ++ist1, ++sayi;
+      suffix = d;
+      ++sub_entries, ++records_of_head;
     } else {
-      if (sayi > 0) f.counts += eskimadde + "\t" + std::to_string(sayi) + crlf;
+      if (records_of_head > 0) f.counts += head + "\t" + std::to_string(records_of_head) + crlf;
       if (with_counts) {
-        if (sayi > 0) {
+        if (records_of_head > 0) {
           f.index += crlf;
-          count_line(sayi);
+          count_line(records_of_head);
         }
       } else {
         f.index += crlf;
       }
       f.index += a + crlf + sub;
-      sayi = 1;
-      eskimadde = k = a;
-      r = d;
-      ++ist1, ++ist2;
+      records_of_head = 1;
+      head = a;
+      suffix = d;
+      ++sub_entries, ++heads;
     }
   }
   if (with_counts) {
     f.index += crlf;
-    count_line(sayi);
+    count_line(records_of_head);
   }
   const int32_t n = static_cast<int32_t>(records.size());
   f.index += crlf + crlf + "Toplam kelime:\t" + std::to_string(n) + crlf +
              "Ge\xE7"
              "erli kelime:\t" +
-             std::to_string(n - pt) + crlf +
+             std::to_string(n - invalid) + crlf +
              "Ge\xE7"
              "ersiz kelime:\t" +
-             std::to_string(pt) + crlf + "Alt madde:\t" + std::to_string(ist1) + crlf +
-             "Madde ba\xFE\xFD:\t" + std::to_string(ist2) + crlf;
+             std::to_string(invalid) + crlf + "Alt madde:\t" + std::to_string(sub_entries) + crlf +
+             "Madde ba\xFE\xFD:\t" + std::to_string(heads) + crlf;
   f.problems += crlf +
                 "Ge\xE7"
                 "ersiz kelime:\t" +
-                std::to_string(pt) + crlf;
-  f.counts += eskimadde + "\t" + std::to_string(sayi) + crlf;
-  f.invalid = pt;
+                std::to_string(invalid) + crlf;
+  f.counts += head + "\t" + std::to_string(records_of_head) + crlf;
+  f.invalid = invalid;
   return f;
 }
 
