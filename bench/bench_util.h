@@ -68,9 +68,9 @@ struct BenchArgs {
   CorpusOptions corpus;
   int runs = 5;
 };
-inline BenchArgs ParseBenchArgs(int argc, char** argv, Edition edition) {
+inline BenchArgs ParseBenchArgs(int argc, char** argv, CorpusKind kind) {
   BenchArgs args;
-  args.corpus.edition = edition;
+  args.corpus.kind = kind;
   for (int k = 1; k + 1 < argc; k += 2) {
     if (std::strcmp(argv[k], "--words") == 0)
       args.corpus.words = std::strtoll(argv[k + 1], nullptr, 10);

@@ -5,13 +5,13 @@
 // a Zipf-like frequency (a few forms very common, a long tail of rare ones).
 // Stems are built from syllables with the Turkish and transcription letters
 // (ç ğ ı ö ş ü, rarely é ñ â î û); forms add suffixes, joined by "." or "-"
-// in the index edition as its editors mark them. Some tokens are capitalised
+// in the index program's texts as their editors mark them. Some tokens are capitalised
 // (I, İ, Ç, Ş, D, N and the rest), some carry punctuation , ; ' " ( ) ? !,
 // separators are mostly spaces with some tabs and double spaces, and every
 // line ends in CR LF.
-//   index edition (2.3):     a location ("0012", or folio style "12a/3"), then
-//                            5 to 15 words;
-//   frequency edition (2.0a): 5 to 15 words.
+//   for kavinta23:  a location ("0012", or folio style "12a/3"), then
+//                   5 to 15 words;
+//   for kavinta20a: 5 to 15 words.
 #pragma once
 
 #include <algorithm>
@@ -23,10 +23,11 @@
 
 namespace kavinta::bench {
 
-enum class Edition { kIndex23, kFrequency20a };
+/// Which program's texts a corpus looks like.
+enum class CorpusKind { kIndex23, kFrequency20a };
 
 struct CorpusOptions {
-  Edition edition = Edition::kIndex23;
+  CorpusKind kind = CorpusKind::kIndex23;
   int64_t words = 5'000'000;  ///< words, not counting locations
   uint64_t seed = 1;
 };
@@ -149,7 +150,7 @@ inline std::string Stem(Rng& rng) {
   return s;
 }
 
-inline std::string Form(Rng& rng, const std::vector<std::string>& stems, Edition edition) {
+inline std::string Form(Rng& rng, const std::vector<std::string>& stems, CorpusKind kind) {
   // Common stems make many forms; the stem index is itself skewed.
   double u = rng.Unit();
   size_t stem = static_cast<size_t>(std::pow(u, 2.5) * static_cast<double>(stems.size()));
@@ -157,7 +158,7 @@ inline std::string Form(Rng& rng, const std::vector<std::string>& stems, Edition
   int suffixes = static_cast<int>(rng.Below(4));
   if (suffixes == 3 && rng.Chance(500)) suffixes = 0;
   for (int k = 0; k < suffixes; ++k) {
-    if (edition == Edition::kIndex23) {
+    if (kind == CorpusKind::kIndex23) {
       uint32_t j = rng.Below(10);
       if (j < 6)
         w += '.';
@@ -213,7 +214,7 @@ inline std::string GenerateCorpus(const CorpusOptions& options) {
   for (int k = 0; k < kStems; ++k) stems.push_back(Stem(rng));
   std::vector<std::string> forms;
   forms.reserve(kForms);
-  for (int k = 0; k < kForms; ++k) forms.push_back(Form(rng, stems, options.edition));
+  for (int k = 0; k < kForms; ++k) forms.push_back(Form(rng, stems, options.kind));
 
   // Zipf-Mandelbrot weights 1 / (rank + 2.7), drawn through the cumulative sum.
   std::vector<double> cumulative(kForms);
@@ -227,7 +228,7 @@ inline std::string GenerateCorpus(const CorpusOptions& options) {
   std::string w;
   while (written < options.words) {
     ++line;
-    if (options.edition == Edition::kIndex23) {
+    if (options.kind == CorpusKind::kIndex23) {
       AppendLocation(out, line);
       out += rng.Chance(50) ? '\t' : ' ';
     }

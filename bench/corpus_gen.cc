@@ -1,6 +1,6 @@
 // Writes a synthetic transcription for either program (see corpus.h).
 //
-//   corpus_gen [--edition 23|20a] [--words N] [--seed S] [--out PATH]
+//   corpus_gen [--program 23|20a] [--words N] [--seed S] [--out PATH]
 //
 // Without --out the text goes to standard output.
 #include <cstdio>
@@ -14,7 +14,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: corpus_gen [--edition 23|20a] [--words N] [--seed S] [--out PATH]\n");
+               "usage: corpus_gen [--program 23|20a] [--words N] [--seed S] [--out PATH]\n");
   return 2;
 }
 
@@ -27,11 +27,11 @@ int main(int argc, char** argv) {
     std::string arg = argv[k];
     if (k + 1 >= argc) return Usage();
     const char* value = argv[++k];
-    if (arg == "--edition") {
+    if (arg == "--program") {
       if (std::strcmp(value, "23") == 0) {
-        options.edition = kavinta::bench::Edition::kIndex23;
+        options.kind = kavinta::bench::CorpusKind::kIndex23;
       } else if (std::strcmp(value, "20a") == 0) {
-        options.edition = kavinta::bench::Edition::kFrequency20a;
+        options.kind = kavinta::bench::CorpusKind::kFrequency20a;
       } else {
         return Usage();
       }

@@ -1,6 +1,6 @@
 // Benchmark of kavinta20a: the whole run after the name prompt (reading,
 // sorting, writing the frequency list) on the 5,000,000-word corpus of the
-// frequency edition, in-process on the in-memory console and the real file
+// frequency program, in-process on the in-memory console and the real file
 // system, with its peak memory; and, on the same corpus file, the classic
 // pipeline a user would reach for instead:
 //
@@ -28,8 +28,8 @@
 #include "bench/bench_util.h"
 #include "bench/corpus.h"
 #include "console/memory_console.h"
-#include "console/run.h"
 #include "freq/kavinta20a.h"
+#include "run/interactive_run.h"
 
 namespace kavinta {
 namespace {
@@ -61,28 +61,28 @@ RunFigures OneRun(const std::string& name) {
   RealFileSystem fs;
   auto state = std::make_unique<RunState>(console, fs);
   console.Type(name + "\r");
-  GIRIS(kFrequencyEdition, *state);
+  ShowBanner(kFrequencyProgram, *state);
   RunFigures f;
   const Cpu cpu_start = CpuSeconds();
   Clock::time_point t = Clock::now();
-  AYRISTIRMA(kFrequencyEdition, *state);
+  ReadInput(kFrequencyProgram, *state);
   f.read = Since(t);
-  if (state->HATA != kGoOn) return f;
+  if (state->outcome != Outcome::kGoOn) return f;
   t = Clock::now();
-  SIRALAMA(*state, 1, state->N());
+  SortRecords(*state);
   f.sort = Since(t);
   t = Clock::now();
-  kFrequencyEdition.write(*state);
+  WriteOutput(kFrequencyProgram, *state);
   f.write = Since(t);
   const Cpu cpu_end = CpuSeconds();
   f.cpu = {cpu_end.user - cpu_start.user, cpu_end.system - cpu_start.system};
-  f.records = state->N();
+  f.records = state->records.size();
   f.ok = state->failure.empty() && console.Text(17).find("İşlem bitti.") != std::string::npos;
   return f;
 }
 
 int Main(int argc, char** argv) {
-  BenchArgs args = ParseBenchArgs(argc, argv, bench::Edition::kFrequency20a);
+  BenchArgs args = ParseBenchArgs(argc, argv, bench::CorpusKind::kFrequency20a);
   bench::CorpusOptions& options = args.corpus;
   const int runs = args.runs;
 
@@ -150,7 +150,7 @@ int Main(int argc, char** argv) {
   }
 
   std::printf("kavinta20a, whole run after the prompt (median of %d)\n", runs);
-  std::printf("  %-40s %d\n", "records (N)", last.records);
+  std::printf("  %-40s %d\n", "records", last.records);
   std::printf("  %-40s %s (%lld lines in the list)\n", "distinct words", distinct.c_str(),
               static_cast<long long>(list_lines));
   std::printf("  %-40s %.3f s\n", "1/3 read", Median(read));

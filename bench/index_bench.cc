@@ -1,7 +1,7 @@
 // Benchmark of kavinta23: the three phases of a run after the name prompt
 // (reading the transcription, sorting, writing the index, the problem file
 // and the head counts), each timed on its own, and the whole run, on the
-// 5,000,000-word corpus of the index edition, in-process on the in-memory
+// 5,000,000-word corpus of the index program, in-process on the in-memory
 // console and the real file system; and the peak memory of the runs.
 //
 //   index_bench [--words N] [--seed S] [--runs R]
@@ -23,8 +23,8 @@
 #include "bench/bench_util.h"
 #include "bench/corpus.h"
 #include "console/memory_console.h"
-#include "console/run.h"
 #include "index/kavinta23.h"
+#include "run/interactive_run.h"
 
 namespace kavinta {
 namespace {
@@ -58,19 +58,19 @@ RunFigures OneRun(const std::string& name) {
   RealFileSystem fs;
   auto state = std::make_unique<RunState>(console, fs);
   console.Type(name + "\rE");
-  GIRIS(kIndexEdition, *state);
+  ShowBanner(kIndexProgram, *state);
   RunFigures f;
   Timer read;
-  AYRISTIRMA(kIndexEdition, *state);
+  ReadInput(kIndexProgram, *state);
   read.Stop(&f.read, &f.read_cpu);
-  if (state->HATA != kGoOn) return f;
+  if (state->outcome != Outcome::kGoOn) return f;
   Timer sort;
-  SIRALAMA(*state, 1, state->N());
+  SortRecords(*state);
   sort.Stop(&f.sort, &f.sort_cpu);
   Timer write;
-  kIndexEdition.write(*state);
+  WriteOutput(kIndexProgram, *state);
   write.Stop(&f.write, &f.write_cpu);
-  f.records = state->N();
+  f.records = state->records.size();
   f.ok = state->failure.empty() && console.Text(17).find("İşlem bitti.") != std::string::npos;
   return f;
 }
@@ -110,7 +110,7 @@ std::string LastLine(const char* name, int64_t* lines) {
 }
 
 int Main(int argc, char** argv) {
-  BenchArgs args = ParseBenchArgs(argc, argv, bench::Edition::kIndex23);
+  BenchArgs args = ParseBenchArgs(argc, argv, bench::CorpusKind::kIndex23);
   bench::CorpusOptions& options = args.corpus;
   const int runs = args.runs;
 
@@ -153,7 +153,7 @@ int Main(int argc, char** argv) {
   LastLine("MBS.txt", &count_lines);
 
   std::printf("kavinta23, run after the prompts with counts (median of %d)\n", runs);
-  std::printf("  %-34s %d\n", "records (N)", last.records);
+  std::printf("  %-34s %d\n", "records", last.records);
   std::printf("  %-34s %lld (last: %s)\n", "index lines", static_cast<long long>(index_lines),
               totals.c_str());
   std::printf("  %-34s %lld\n", "head-count lines", static_cast<long long>(count_lines));

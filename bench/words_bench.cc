@@ -1,5 +1,5 @@
 // Benchmark of the words layer: folding + encoding throughput, and the sort
-// of a full record list (5,000,000 records) of either edition, with its
+// of a full record list (5,000,000 records) of either program, with its
 // memory. Prints one table; every time is the median of 5 runs.
 //
 //   words_bench [--words N] [--seed S]
@@ -135,7 +135,7 @@ struct ByteSet {
   }
 };
 
-// The index edition: the first token of a line is its location, every later
+// The index program: the first token of a line is its location, every later
 // token a word; bytes outside the alphabet are dropped after folding.
 void BuildIndexRecords(const std::string& text, RecordList& list) {
   static const ByteSet allowed(
@@ -175,7 +175,7 @@ void BuildIndexRecords(const std::string& text, RecordList& list) {
   flush();
 }
 
-// The frequency edition: every token is a word; the filter comes before the
+// The frequency program: every token is a word; the filter comes before the
 // fold and lets the capitals through.
 void BuildFrequencyRecords(const std::string& text, RecordList& list) {
   static const ByteSet allowed(
@@ -279,14 +279,14 @@ int Main(int argc, char** argv) {
   std::printf("words_bench: %lld words per corpus, seed %llu\n\n",
               static_cast<long long>(options.words), static_cast<unsigned long long>(options.seed));
 
-  for (bench::Edition edition : {bench::Edition::kIndex23, bench::Edition::kFrequency20a}) {
-    bool index = edition == bench::Edition::kIndex23;
-    options.edition = edition;
+  for (bench::CorpusKind kind : {bench::CorpusKind::kIndex23, bench::CorpusKind::kFrequency20a}) {
+    bool index = kind == bench::CorpusKind::kIndex23;
+    options.kind = kind;
     std::string text;
     double gen = Seconds([&] { text = bench::GenerateCorpus(options); });
-    std::printf("%s edition corpus: %.1f MiB (generated in %.2f s)\n",
-                index ? "Index (2.3)" : "Frequency (2.0a)", MiB(static_cast<double>(text.size())),
-                gen);
+    std::printf("%s corpus: %.1f MiB (generated in %.2f s)\n",
+                index ? "Index (kavinta23)" : "Frequency list (kavinta20a)",
+                MiB(static_cast<double>(text.size())), gen);
 
     std::vector<double> times;
     uint64_t sum = 0;
