@@ -1,5 +1,5 @@
 # kavinta20a in a real terminal on the three-line sample: the name typed at
-# the prompt, the three phases, then the final screen of this edition (the
+# the prompt, the three phases, then the final screen of this program (the
 # prompt row left as typed, the output line, "İşlem bitti." and the closing
 # prompt), the frequency list byte for byte, nothing else left in the folder,
 # and exit status 0 after a key.

@@ -30,7 +30,7 @@ sample20a="$here/../freq/fixtures/ornek.txt"
 index_fixtures="$here/../index/fixtures"
 freq_fixture="$here/../freq/fixtures/ornekDizin.txt"
 
-# A work folder with the sample of the program's edition.
+# A work folder with the program's sample.
 workdir_for() {
   local dir
   dir=$(e2e_workdir)

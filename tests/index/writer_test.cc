@@ -300,7 +300,7 @@ std::vector<int> Range(int from, int to) {
 TEST_F(WriterTest, ProgressCellsOfEveryOffsetReachedThenTheFullTrack) {
   struct Case {
     int records;
-    std::vector<int> offsets;  // the cells drawn: record I at I * 50 div N, at most 48
+    std::vector<int> offsets;  // the cells drawn: record i of n at i * 50 div n, at most 48
   } cases[] = {
       {1, {48}},
       {7, {7, 14, 21, 28, 35, 42, 48}},

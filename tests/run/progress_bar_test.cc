@@ -19,7 +19,7 @@ TEST(ProgressBarTest, OffsetArithmetic) {
       {1, 50, 1},
       {48, 50, 48},  // 0.96 reaches the last cell
       {47, 50, 47},
-      {5'000'001, 5'000'000, 48},                // the sort's last position, N + 1
+      {5'000'001, 5'000'000, 48},                // the sort's last position, one past the list
       {int64_t{3} << 30, int64_t{1} << 32, 37},  // inputs beyond 2 GiB do not overflow
   };
   for (const Case& c : cases) {
