@@ -56,11 +56,10 @@ std::array<uint8_t, 256> MakeWordClass() {
 const std::array<uint8_t, 256> kWordClass20a = MakeWordClass();
 
 void FrequencyLineSink::Store() {
-  uint8_t key[ByteString::kMax];
-  int n = Encode(word_, len_, key, kCodes20a);
+  batch_.Add(Encode(word_, len_, batch_.Next(), kCodes20a));
   len_ = 0;
   // A word that finds the list full is dropped; the list notes it.
-  records_.Append(key, n);
+  if (batch_.size() >= records_.batch_size()) records_.Append(batch_);
 }
 
 }  // namespace kavinta

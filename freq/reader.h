@@ -25,10 +25,12 @@ namespace kavinta {
 /// for a separator (tab or space), otherwise the folded byte.
 extern const std::array<uint8_t, 256> kWordClass20a;
 
-/// Holds one word buffer; stores without allocating.
+/// Holds one word buffer and a batch of records; stores without allocating.
+/// The records of a line are in the list when its LineEnd returns.
 class FrequencyLineSink : public LineSink {
  public:
   explicit FrequencyLineSink(RecordList& records) : records_(records) {}
+  ~FrequencyLineSink() override { records_.Append(batch_); }
 
   void Take(const uint8_t* bytes, size_t n) override {
     for (size_t k = 0; k < n; ++k) {
@@ -42,15 +44,17 @@ class FrequencyLineSink : public LineSink {
   }
   void LineEnd() override {
     if (len_ > 0) Store();
+    records_.Append(batch_);
   }
 
  private:
-  /// Encodes the word, appends it as a record and empties the word.
+  /// Encodes the word into the batch as a record and empties the word.
   void Store();
 
   RecordList& records_;
   int len_ = 0;
   uint8_t word_[ByteString::kMax];
+  RecordBatch batch_;
 };
 
 }  // namespace kavinta

@@ -31,7 +31,11 @@ WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions&,
   // equal records is one line, and its word is decoded once.
   ByteString word;
   int32_t distinct = 0;  // word lines written
+  // With many distinct words, runs are short and their words lie far
+  // apart: the record some runs ahead is fetched while this one is written.
+  constexpr int32_t kAhead = 8;
   for (int32_t first = 1; first <= n;) {
+    if (first + kAhead <= n) sorted.Prefetch(first + kAhead);
     const int32_t count = sorted.RunLength(first);
     for (int32_t i = first; i < first + count; ++i) progress.Step(i, n);
     sorted.Get(first, word);

@@ -73,16 +73,20 @@ void IndexLineSink::LineEnd() {
   if (location_len_ > 0 && token_len_ > 0) StoreWord();
   token_len_ = 0;
   location_len_ = 0;
+  records_.Append(batch_);
 }
 
 void IndexLineSink::StoreWord() {
-  int w = Encode(token_, token_len_, record_, kCodes23);
+  uint8_t* record = batch_.Next();
+  const int w = Encode(token_, token_len_, record, kCodes23);
   if (w == 0) return;  // periods only
-  int n = std::min(w + 1 + location_len_, RecordList::kMaxRecord);
-  record_[w] = ' ';
-  if (n > w + 1) std::memcpy(record_ + w + 1, location_, static_cast<size_t>(n - w - 1));
+  // The encoded word, the space and the location, cut at 120 bytes.
+  const int n = std::min(w + 1 + location_len_, RecordList::kMaxRecord);
+  if (n > w) record[w] = ' ';
+  if (n > w + 1) std::memcpy(record + w + 1, location_, static_cast<size_t>(n - w - 1));
+  batch_.Add(n);
   // A record the full list refuses is noted by the list.
-  records_.Append(record_, n);
+  if (batch_.size() >= records_.batch_size()) records_.Append(batch_);
 }
 
 }  // namespace kavinta

@@ -21,10 +21,12 @@
 
 namespace kavinta {
 
-/// Keeps one token, one location and one record buffer; allocates nothing.
+/// Keeps one token, one location and a batch of records; allocates
+/// nothing. The records of a line are in the list when its LineEnd returns.
 class IndexLineSink : public LineSink {
  public:
   explicit IndexLineSink(RecordList& records) : records_(records) {}
+  ~IndexLineSink() override { records_.Append(batch_); }
 
   void Take(const uint8_t* bytes, size_t n) override;
   void LineEnd() override;
@@ -40,8 +42,7 @@ class IndexLineSink : public LineSink {
   int location_len_ = 0;  // the line's encoded location; 0 until it has one
   uint8_t token_[ByteString::kMax];
   uint8_t location_[ByteString::kMax];
-  // The encoded word, the space and the location: at most 255 + 1 + 255.
-  uint8_t record_[2 * ByteString::kMax + 1];
+  RecordBatch batch_;
 };
 
 }  // namespace kavinta

@@ -181,6 +181,38 @@ RecordList::RecordList(int32_t capacity)
     : words_(capacity), rests_(capacity + 1), capacity_(capacity) {}
 
 bool RecordList::Append(const uint8_t* p, int n) {
+  n = std::clamp(n, 0, kMaxRecord);
+  const int split = SplitPoint(p, n);
+  return Append(p, n, split, ValueTable::Key(p, split));
+}
+
+int RecordList::Append(RecordBatch& batch) {
+  // First the keys of the word parts, then the fetching of their slots,
+  // then of the blocks those slots point to, and only then the lookups one
+  // by one, in order.
+  const int count = batch.size();
+  int length[RecordBatch::kRecords];
+  int split[RecordBatch::kRecords];
+  ValueTable::Key word[RecordBatch::kRecords];
+  for (int k = 0; k < count; ++k) {
+    length[k] = std::clamp(batch.length(k), 0, kMaxRecord);
+    split[k] = SplitPoint(batch.bytes(k), length[k]);
+    word[k] = ValueTable::Key(batch.bytes(k), split[k]);
+    if (count > 1) words_.PrefetchSlot(word[k]);
+  }
+  if (count > 1) {
+    for (int k = 0; k < count; ++k) words_.PrefetchBlock(word[k]);
+  }
+  int stored = 0;
+  while (stored < count &&
+         Append(batch.bytes(stored), length[stored], split[stored], word[stored])) {
+    ++stored;
+  }
+  batch.clear();
+  return stored;
+}
+
+bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Key& word_key) {
   if (out_of_memory_) return false;
   if (full()) {
     refused_ = true;
@@ -189,9 +221,7 @@ bool RecordList::Append(const uint8_t* p, int n) {
   // The keys are reserved for the whole capacity at once so that they never
   // move; pages not yet written cost no memory.
   if (!keys_ && !keys_.Reserve(static_cast<size_t>(capacity_) * sizeof(uint32_t))) return Refuse();
-  n = std::clamp(n, 0, kMaxRecord);
-  const int split = SplitPoint(p, n);
-  const int32_t word = words_.Intern(p, split);
+  const int32_t word = words_.Intern(word_key);
   if (word < 0) return Refuse();
   if (split == n && !wide_) {
     NarrowKeys()[size_++] = static_cast<uint32_t>(word);

@@ -43,10 +43,32 @@ class SortProgress {
   virtual void Cell(int32_t i) = 0;
 };
 
+/// Records gathered to be appended together (RecordList::Append): each is
+/// written in place by its maker, in room for a whole encoded token.
+class RecordBatch {
+ public:
+  static constexpr int kRecords = 16;
+  /// Room for the next record: 255 bytes, of which the first 120 are kept.
+  uint8_t* Next() { return bytes_[count_]; }
+  /// Takes the n bytes written at Next() as the next record.
+  void Add(int n) { length_[count_++] = n; }
+  int size() const { return count_; }
+  const uint8_t* bytes(int k) const { return bytes_[k]; }
+  int length(int k) const { return length_[k]; }
+  void clear() { count_ = 0; }
+
+ private:
+  int count_ = 0;
+  int length_[kRecords];
+  uint8_t bytes_[kRecords][ByteString::kMax];
+};
+
 class RecordList {
  public:
   static constexpr int32_t kCapacity = 5'000'000;
   static constexpr int kMaxRecord = 120;
+  /// The number of distinct word parts from which batches pay.
+  static constexpr int32_t kOverlapFrom = 1 << 17;
 
   /// Tests may pass a smaller capacity.
   explicit RecordList(int32_t capacity = kCapacity);
@@ -66,6 +88,16 @@ class RecordList {
   bool Append(std::string_view s) {
     return Append(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
   }
+  /// Appends the batch's records in order, as Append one by one would, and
+  /// empties the batch. Returns how many were stored: all of them, or those
+  /// before the first that was refused.
+  int Append(RecordBatch& batch);
+  /// How many records a batch should gather before it is appended. Finding
+  /// a word part in a large table is mostly waiting for memory, and the
+  /// lookups of a batch overlap; a table that stays in the caches is
+  /// quicker one record at a time, as each lookup then overlaps the making
+  /// of the next record.
+  int batch_size() const { return words_.size() < kOverlapFrom ? 1 : RecordBatch::kRecords; }
 
   /// Copies record i (1-based, 1..size()) into out, which has room for 120 bytes;
   /// returns its length.
@@ -119,6 +151,8 @@ class RecordList {
  private:
   uint32_t* NarrowKeys() const { return reinterpret_cast<uint32_t*>(keys_.get()); }
   uint64_t* WideKeys() const { return reinterpret_cast<uint64_t*>(keys_.get()); }
+  /// Append with the record split and its word part made ready.
+  bool Append(const uint8_t* p, int n, int split, const ValueTable::Key& word);
   /// From 4-byte to 8-byte keys, at the first record with a rest part.
   bool Widen();
   /// Renumbers the values of both tables into byte order and the keys with them.

@@ -86,13 +86,17 @@ uint64_t ValueTable::Hash(const uint64_t* words, int n) {
   return h ^ (h >> 29);
 }
 
-int32_t ValueTable::Intern(const uint8_t* p, int n) {
-  n = std::clamp(n, 0, kMaxLength);
-  // The bytes as whole 8-byte words, the last one padded with zeros.
-  uint64_t words[(kMaxLength + 7) / 8];
+ValueTable::Key::Key(const uint8_t* p, int n) {
+  length = std::clamp(n, 0, kMaxLength);
+  for (int k = 0; k < (length + 7) / 8; ++k) words[k] = WordOf(p, length, k);
+  hash = Hash(words, length);
+}
+
+int32_t ValueTable::Intern(const Key& key) {
+  const uint64_t* const words = key.words;
+  const int n = key.length;
   const int n8 = (n + 7) / 8;
-  for (int k = 0; k < n8; ++k) words[k] = WordOf(p, n, k);
-  const uint64_t hash = Hash(words, n);
+  const uint64_t hash = key.hash;
 
   // After a renumbering the hash table is built again for the new ids.
   if (!slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
@@ -100,7 +104,7 @@ int32_t ValueTable::Intern(const uint8_t* p, int n) {
     const uint32_t mask = (1u << slot_bits_) - 1;
     const uint32_t place_mask = (1u << place_bits_) - 1;
     const uint32_t tag = static_cast<uint32_t>(hash) & ~place_mask;
-    for (uint32_t at = static_cast<uint32_t>(hash >> (64 - slot_bits_));; at = (at + 1) & mask) {
+    for (uint32_t at = Home(hash);; at = (at + 1) & mask) {
       const uint32_t slot = slots()[at];
       if (slot == 0) break;
       if ((slot & ~place_mask) != tag) continue;
@@ -165,7 +169,7 @@ bool ValueTable::GrowSlots(int bits) {
 void ValueTable::Insert(uint64_t hash, uint32_t place) {
   const uint32_t mask = (1u << slot_bits_) - 1;
   const uint32_t place_mask = (1u << place_bits_) - 1;
-  uint32_t at = static_cast<uint32_t>(hash >> (64 - slot_bits_));
+  uint32_t at = Home(hash);
   while (slots()[at] != 0) at = (at + 1) & mask;
   slots()[at] = (static_cast<uint32_t>(hash) & ~place_mask) | (place + 1);
 }

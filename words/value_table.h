@@ -37,7 +37,34 @@ class ValueTable {
 
   /// The id of p[0..n) (n <= 120), added as the next id when new; -1 when
   /// the memory for a new value could not be had (nothing is added then).
-  int32_t Intern(const uint8_t* p, int n);
+  int32_t Intern(const uint8_t* p, int n) { return Intern(Key(p, n)); }
+
+  /// A value made ready for a lookup: its bytes as 8-byte words, zeros past
+  /// the end, and its hash.
+  struct Key {
+    Key() = default;
+    Key(const uint8_t* p, int n);
+    uint64_t words[(kMaxLength + 7) / 8];
+    int length;
+    uint64_t hash;
+  };
+  int32_t Intern(const Key& key);
+
+  /// Finding a value in steps, so that the lookups of several values
+  /// overlap where the table is too large to stay in the caches: its key,
+  /// then the fetching of its slot, then of the block that slot holds;
+  /// Intern with the key then finds what was fetched.
+  [[gnu::always_inline]] void PrefetchSlot(const Key& key) const {
+    if (slots_) __builtin_prefetch(slots() + Home(key.hash));
+  }
+  [[gnu::always_inline]] void PrefetchBlock(const Key& key) const {
+    if (!slots_) return;
+    const uint32_t slot = slots()[Home(key.hash)];
+    const uint32_t place_mask = (1u << place_bits_) - 1;
+    if (slot != 0 && ((slot ^ static_cast<uint32_t>(key.hash)) & ~place_mask) == 0) {
+      __builtin_prefetch(BlockAt((slot & place_mask) - 1));
+    }
+  }
 
   int32_t size() const { return size_; }
   /// The bytes of value `id` (0 <= id < size()); they stay valid while the
@@ -80,6 +107,7 @@ class ValueTable {
   static constexpr int kLengthAt = 4;
   static constexpr int kMaxBlock = kHeader + (kMaxLength + 7) / 8 * 8;
 
+  uint32_t Home(uint64_t hash) const { return static_cast<uint32_t>(hash >> (64 - slot_bits_)); }
   uint8_t* BlockAt(uint32_t place) const {
     return chunks_[place >> kWordBits].get() + size_t{place & ((1u << kWordBits) - 1)} * 8;
   }
