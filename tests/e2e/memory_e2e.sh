@@ -13,6 +13,13 @@ kavinta20a=$2
 [[ $kavinta23 == /* ]] || kavinta23="$PWD/$kavinta23"
 [[ $kavinta20a == /* ]] || kavinta20a="$PWD/$kavinta20a"
 
+# A build with AddressSanitizer maps terabytes of shadow memory as it starts,
+# which no address-space limit leaves room for: such a build has nothing to
+# show here.
+if grep -aq __asan_init "$kavinta23"; then
+  e2e_pass "not run: the programs are built with AddressSanitizer"
+fi
+
 work=$(e2e_workdir)
 cd "$work" || e2e_fail "no work folder"
 # 500,000 lines of a location and ten words.
