@@ -58,8 +58,11 @@ fuzz:
 	  grep -E '^Done|^stat::(number_of_executed_units|new_units_added)' $(FUZZ_BUILD)/$$t.log; \
 	done
 
-# Speed and memory of the words layer and of both programs' phases.
+# Speed and memory: whole runs of both programs as processes through the
+# command line beside `tr | sort | uniq -c` (process_bench), then in-process
+# figures of the words layer and of the programs' phases.
 bench: build
+	$(BUILD)/process_bench
 	$(BUILD)/words_bench
 	$(BUILD)/index_bench
 	$(BUILD)/freq_bench

@@ -30,6 +30,10 @@ struct CorpusOptions {
   CorpusKind kind = CorpusKind::kIndex23;
   int64_t words = 5'000'000;  ///< words, not counting locations
   uint64_t seed = 1;
+  /// Word forms the words are drawn from (the vocabulary before capitals
+  /// and signs vary it); 80,000 give about 390,000 distinct words in 5
+  /// million.
+  int forms = 80'000;
 };
 
 namespace corpus_detail {
@@ -208,7 +212,7 @@ inline std::string GenerateCorpus(const CorpusOptions& options) {
   Rng rng(options.seed);
 
   constexpr int kStems = 12'000;
-  constexpr int kForms = 80'000;
+  const int kForms = std::max(1, options.forms);
   std::vector<std::string> stems;
   stems.reserve(kStems);
   for (int k = 0; k < kStems; ++k) stems.push_back(Stem(rng));

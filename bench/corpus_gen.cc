@@ -1,6 +1,6 @@
 // Writes a synthetic transcription for either program (see corpus.h).
 //
-//   corpus_gen [--program 23|20a] [--words N] [--seed S] [--out PATH]
+//   corpus_gen [--program 23|20a] [--words N] [--forms N] [--seed S] [--out PATH]
 //
 // Without --out the text goes to standard output.
 #include <cstdio>
@@ -14,7 +14,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: corpus_gen [--program 23|20a] [--words N] [--seed S] [--out PATH]\n");
+               "usage: corpus_gen [--program 23|20a] [--words N] [--forms N] [--seed S] "
+               "[--out PATH]\n");
   return 2;
 }
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--words") {
       options.words = std::strtoll(value, nullptr, 10);
       if (options.words < 0) return Usage();
+    } else if (arg == "--forms") {
+      options.forms = std::atoi(value);
+      if (options.forms < 1) return Usage();
     } else if (arg == "--seed") {
       options.seed = std::strtoull(value, nullptr, 10);
     } else if (arg == "--out") {

@@ -1,0 +1,173 @@
+// Whole runs as a user waits for them: each program started fresh as a
+// process through its command line, on the whole corpus, with its output
+// files written, timed from start to exit; beside it, in the same run and
+// on the same corpus, the pipeline a user would reach for instead:
+//
+//   LC_ALL=C tr -s ' \t\r\n' '\n' < corpus | LC_ALL=C sort | LC_ALL=C uniq -c
+//
+// which does less (no folding, no filter, no Turkish order, no index).
+// The two alternate run by run; the table gives medians of wall time,
+// processor time (user, system) and the peak resident size of the child
+// (for the pipeline: its largest process), and the ratio pipeline / ours.
+// Corpora: both programs' kinds at two vocabulary sizes, written by
+// corpus_gen in a process of its own: a child's peak resident size starts
+// from its parent's peak, so this process never holds a corpus.
+//
+//   process_bench [--words N] [--runs R] [--seed S]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+
+extern char** environ;
+
+namespace kavinta::bench {
+namespace {
+
+struct Figures {
+  double wall = 0, user = 0, system = 0, rss_mib = 0;
+  int status = -1;
+};
+
+/// Runs argv as a fresh process and waits for it.
+Figures Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Figures f;
+  // The programs' summary lines are not the benchmark's output.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const Clock::time_point start = Clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::perror(argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  f.wall = Since(start);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  f.user = seconds(usage.ru_utime);
+  f.system = seconds(usage.ru_stime);
+  f.rss_mib = usage.ru_maxrss / 1024.0;  // KiB on Linux; the largest of the waited processes
+  f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return f;
+}
+
+struct Medians {
+  double wall, user, system, rss;
+};
+Medians MedianOf(const std::vector<Figures>& runs) {
+  std::vector<double> wall, user, system, rss;
+  for (const Figures& f : runs) {
+    wall.push_back(f.wall);
+    user.push_back(f.user);
+    system.push_back(f.system);
+    rss.push_back(f.rss_mib);
+  }
+  return {Median(wall), Median(user), Median(system), Median(rss)};
+}
+
+/// The number after "Madde başı:" in a list or index (Windows-1254).
+long long Heads(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (line.rfind("Madde ba\xFE\xFD:\t", 0) == 0) last = line.substr(12);
+  }
+  return std::atoll(last.c_str());
+}
+
+int Main(int argc, char** argv) {
+  int64_t words = 5'000'000;
+  int runs = 5;
+  uint64_t seed = 1;
+  for (int k = 1; k + 1 < argc; k += 2) {
+    if (std::strcmp(argv[k], "--words") == 0) words = std::strtoll(argv[k + 1], nullptr, 10);
+    if (std::strcmp(argv[k], "--runs") == 0) runs = std::max(1, std::atoi(argv[k + 1]));
+    if (std::strcmp(argv[k], "--seed") == 0) seed = std::strtoull(argv[k + 1], nullptr, 10);
+  }
+  const std::filesystem::path programs = std::filesystem::canonical("/proc/self/exe").parent_path();
+  BenchFolder folder("kavinta-process-bench");
+  std::filesystem::create_directory("out");
+
+  struct Case {
+    const char* program;
+    const char* kind;  // corpus_gen's --program
+    const char* forms;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"kavinta20a", "20a", "80000", "frequency, large vocabulary"},
+      {"kavinta20a", "20a", "1000", "frequency, small vocabulary"},
+      {"kavinta23", "23", "80000", "index, large vocabulary"},
+      {"kavinta23", "23", "1000", "index, small vocabulary"},
+  };
+  std::printf("process_bench: %lld words per corpus, %d runs each, medians; whole processes\n\n",
+              static_cast<long long>(words), runs);
+  std::printf("%-28s %7s %8s | %-10s %6s %6s %6s %8s | %8s %6s %8s | %6s\n", "corpus", "MB",
+              "distinct", "program", "wall", "user", "sys", "peak", "pipeline", "cpu", "peak",
+              "ratio");
+  bool all_ok = true;
+  for (const Case& c : cases) {
+    const Figures made = Spawn({(programs / "corpus_gen").string(), "--program", c.kind, "--words",
+                                std::to_string(words), "--forms", c.forms, "--seed",
+                                std::to_string(seed), "--out", "korpus.txt"});
+    if (made.status != 0) {
+      std::fprintf(stderr, "process_bench: corpus_gen failed\n");
+      return 1;
+    }
+    const double corpus_mb = std::filesystem::file_size("korpus.txt") / 1e6;
+
+    const std::string program = (programs / c.program).string();
+    const std::vector<std::string> ours = {program, "-q", "-o", "out", "korpus.txt"};
+    const std::vector<std::string> pipeline = {
+        "/bin/sh", "-c",
+        "LC_ALL=C tr -s ' \\t\\r\\n' '\\n' < korpus.txt | LC_ALL=C sort | LC_ALL=C uniq -c "
+        "> out/pipeline.txt"};
+    std::vector<Figures> our_runs, pipeline_runs;
+    for (int r = 0; r < runs; ++r) {
+      our_runs.push_back(Spawn(ours));
+      pipeline_runs.push_back(Spawn(pipeline));
+      if (our_runs.back().status != 0) {
+        std::fprintf(stderr, "process_bench: %s ended with status %d\n", c.program,
+                     our_runs.back().status);
+        all_ok = false;
+      }
+    }
+    const Medians a = MedianOf(our_runs);
+    const Medians b = MedianOf(pipeline_runs);
+    std::printf(
+        "%-28s %7.1f %8lld | %-10s %6.3f %6.3f %6.3f %6.1f M | %8.3f %6.3f %6.1f M | %6.2f\n",
+        c.label, corpus_mb, Heads("out/korpusDizin.txt"), c.program, a.wall, a.user, a.system,
+        a.rss, b.wall, b.user + b.system, b.rss, b.wall / a.wall);
+    std::fflush(stdout);
+  }
+  std::printf(
+      "\nwall, user, sys in seconds; peak: the child's peak resident size in MiB;\n"
+      "distinct: the \"Madde başı\" total (distinct words, or heads of the index);\n"
+      "ratio: the pipeline's wall time over ours (above 1: ours is faster)\n");
+  return all_ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kavinta::bench
+
+int main(int argc, char** argv) { return kavinta::bench::Main(argc, argv); }
