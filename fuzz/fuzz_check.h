@@ -142,6 +142,40 @@ inline std::map<std::string, std::string> OutputsAsWindows1254(
   return out;
 }
 
+/// A Windows-1254 text whose UTF-8 form must give the UTF-8 form of its
+/// files: it holds a byte outside ASCII and none that Windows-1254 leaves
+/// undefined (0x81 0x8D 0x8E 0x8F 0x90 0x9D 0x9E).
+inline bool HasUtf8Twin(std::string_view input) {
+  if (EncodingOf(input) != TextEncoding::kWindows1254) return false;
+  bool outside_ascii = false;
+  for (char c : input) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (b == 0x81 || b == 0x8D || b == 0x8E || b == 0x8F || b == 0x90 || b == 0x9D || b == 0x9E) {
+      return false;
+    }
+    outside_ascii = outside_ascii || b >= 0x80;
+  }
+  return outside_ascii;
+}
+
+/// Checks the UTF-8 twins of a Windows-1254 text, with and without the
+/// byte-order mark: `run` maps an input to the files its run writes, and
+/// each twin's files must be the text's files in UTF-8.
+template <class RunFiles>
+void CheckUtf8Twins(std::string_view input, const std::map<std::string, std::string>& files,
+                    RunFiles run) {
+  if (!HasUtf8Twin(input)) return;
+  for (TextEncoding twin : {TextEncoding::kUtf8, TextEncoding::kUtf8WithBom}) {
+    const std::map<std::string, std::string> twin_files = run(InEncoding(std::string(input), twin));
+    FUZZ_CHECK(twin_files.size() == files.size());
+    for (const auto& [name, bytes] : files) {
+      auto it = twin_files.find(name);
+      FUZZ_CHECK(it != twin_files.end());
+      FUZZ_CHECK(it->second == InEncoding(bytes, twin));
+    }
+  }
+}
+
 /// The notes on the final screen's rows 18 to 20, from column 25.
 inline std::vector<std::string> ScreenNotes(const MemoryConsole& console) {
   std::vector<std::string> notes;

@@ -15,7 +15,9 @@
 // An input the program takes for UTF-8 is held to the rules through the
 // Windows-1254 text it reads it as (words/text_encoding.h, tested on its
 // own); its list must then be the same list written in UTF-8, after a
-// byte-order mark when the input had one, and the final screen says so.
+// byte-order mark when the input had one, and the final screen says so. A
+// Windows-1254 input with a letter outside ASCII is also given in UTF-8,
+// with and without the mark: its list must be today's list in UTF-8.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -51,6 +53,15 @@ std::string Decoded(std::string record) {
   record.resize(static_cast<size_t>(Decode(reinterpret_cast<uint8_t*>(record.data()),
                                            static_cast<int>(record.size()), kCodes20a)));
   return record;
+}
+
+/// The files a run writes for `input`, the input left out.
+std::map<std::string, std::string> FilesOf(std::string_view input) {
+  MemoryFileSystem fs;
+  fs.files["x.txt"] = std::string(input);
+  ProgramRun run(kFrequencyProgram, fs, "x\rq", kCapacity);
+  fs.files.erase("x.txt");
+  return fs.files;
 }
 
 void CheckRun(std::string_view raw_input) {
@@ -132,6 +143,10 @@ void CheckRun(std::string_view raw_input) {
     FUZZ_CHECK(count == next->second);
   }
   FUZZ_CHECK(sum == n);
+
+  std::map<std::string, std::string> files = fs.files;
+  files.erase("x.txt");
+  CheckUtf8Twins(raw_input, files, FilesOf);
 }
 
 }  // namespace

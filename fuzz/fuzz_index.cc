@@ -291,6 +291,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::unique_ptr<Run> with = RunIndex(input, 'E');
   RunSummary e = CheckRun(*with, true, input);
+  // A Windows-1254 input with a letter outside ASCII, given in UTF-8 (with
+  // and without the byte-order mark), gives today's files in UTF-8.
+  std::map<std::string, std::string> files = with->fs.files;
+  files.erase("x.txt");
+  CheckUtf8Twins(input, files, [](std::string_view twin) {
+    std::map<std::string, std::string> twin_files = RunIndex(twin, 'E')->fs.files;
+    twin_files.erase("x.txt");
+    return twin_files;
+  });
   with.reset();
   std::unique_ptr<Run> without = RunIndex(input, 'h');
   RunSummary h = CheckRun(*without, false, input);
