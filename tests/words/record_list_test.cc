@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -237,6 +238,106 @@ TEST(RecordListTest, TheCellsShowTheOffsetsOfThePartitionStepsAtEverySize) {
         << "n = " << n;
     std::sort(records.begin(), records.end(), ByteLess);
     ASSERT_EQ(Contents(list), records) << "n = " << n;
+  }
+}
+
+std::string PartString(RecordList::Bytes b) {
+  return std::string(reinterpret_cast<const char*>(b.data), static_cast<size_t>(b.size));
+}
+
+// What the writers walk: every record as its word part (before the first
+// byte at or below the space) and rest part, ids that are equal exactly for
+// equal parts, and the runs of equal records.
+TEST(RecordListTest, PartsIdsAndRunsDescribeEachRecord) {
+  std::mt19937 rng(17);
+  for (const ListCase& c : ListCases()) {
+    RecordList list = ListOf(c.make(rng));
+    list.Sort(1, list.size(), nullptr);
+    const std::vector<std::string> contents = Contents(list);
+    std::map<std::string, uint32_t> word_ids, rest_ids;
+    for (int32_t i = 1; i <= list.size(); ++i) {
+      const std::string& record = contents[static_cast<size_t>(i - 1)];
+      const size_t split = static_cast<size_t>(
+          std::find_if(record.begin(), record.end(),
+                       [](char ch) { return static_cast<uint8_t>(ch) <= ' '; }) -
+          record.begin());
+      const std::string word = PartString(list.WordPart(i));
+      const std::string rest = PartString(list.RestPart(i));
+      ASSERT_EQ(word, record.substr(0, split)) << c.name << " " << i;
+      ASSERT_EQ(rest, record.substr(split)) << c.name << " " << i;
+      ASSERT_EQ(word_ids.emplace(word, list.WordId(i)).first->second, list.WordId(i)) << c.name;
+      ASSERT_EQ(rest_ids.emplace(rest, list.RestId(i)).first->second, list.RestId(i)) << c.name;
+      if (rest.empty()) {
+        ASSERT_EQ(list.RestId(i), 0u) << c.name;
+      }
+      int32_t run = 1;
+      while (i + run <= list.size() && contents[static_cast<size_t>(i - 1 + run)] == record) ++run;
+      ASSERT_EQ(list.RunLength(i), run) << c.name << " " << i;
+    }
+    // Distinct parts, distinct ids; after a sort, in the byte order of the
+    // parts (std::map orders strings by unsigned bytes).
+    for (const auto* ids : {&word_ids, &rest_ids}) {
+      std::vector<uint32_t> in_order;
+      for (const auto& entry : *ids) in_order.push_back(entry.second);
+      EXPECT_TRUE(std::adjacent_find(in_order.begin(), in_order.end(),
+                                     std::greater_equal<uint32_t>()) == in_order.end())
+          << c.name;
+    }
+  }
+}
+
+// A batch is appended as its records one by one would be, also when the
+// list fills in its middle, and with any mix of records with and without
+// rest parts.
+TEST(RecordListTest, ABatchIsAppendedAsItsRecordsOneByOne) {
+  std::mt19937 rng(19);
+  const char* alphabets[] = {"abz", "ab z", "a\x01 \xE7"};
+  for (int32_t capacity : {5, 16, 37, 1000}) {
+    for (const char* alphabet : alphabets) {
+      RecordList one_by_one(capacity), batched(capacity);
+      RecordBatch batch;
+      std::vector<bool> taken;
+      for (int k = 0; k < 300; ++k) {
+        const std::string r = RandomRecord(rng, alphabet, 0, k % 7 == 0 ? 130 : 9);
+        taken.push_back(one_by_one.Append(r));
+        const int n = static_cast<int>(r.size());
+        std::memcpy(batch.Next(), r.data(), static_cast<size_t>(std::min(n, ByteString::kMax)));
+        batch.Add(n);
+        if (batch.size() == RecordBatch::kRecords || k % 11 == 0) {
+          const int in_batch = batch.size();
+          const int before = batched.size();
+          const int stored = batched.Append(batch);
+          EXPECT_EQ(batch.size(), 0);
+          EXPECT_EQ(stored, batched.size() - before);
+          EXPECT_EQ(stored,
+                    static_cast<int>(std::count(taken.end() - in_batch, taken.end(), true)));
+        }
+      }
+      batched.Append(batch);
+      EXPECT_EQ(Contents(batched), Contents(one_by_one)) << capacity << " " << alphabet;
+      EXPECT_EQ(batched.refused(), one_by_one.refused());
+    }
+  }
+}
+
+// Records appended after a sort are looked up among the renumbered values,
+// and a further sort orders them all.
+TEST(RecordListTest, RecordsAppendedAfterASortAreSortedByTheNextOne) {
+  std::mt19937 rng(23);
+  for (int32_t first : {3, 150, 400}) {
+    std::vector<std::string> records = Repeat(first, [&] {
+      return RandomRecord(rng, "abc", 1, 3) + " " + RandomRecord(rng, "01", 1, 2);
+    });
+    RecordList list(2 * first + 10);
+    for (const std::string& r : records) ASSERT_TRUE(list.Append(r));
+    list.Sort(1, list.size(), nullptr);
+    for (const std::string& r : Repeat(first, [&] { return RandomRecord(rng, "abcd", 0, 4); })) {
+      ASSERT_TRUE(list.Append(r));
+      records.push_back(r);
+    }
+    list.Sort(1, list.size(), nullptr);
+    std::sort(records.begin(), records.end(), ByteLess);
+    EXPECT_EQ(Contents(list), records) << first;
   }
 }
 

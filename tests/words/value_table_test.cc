@@ -1,0 +1,168 @@
+#include "words/value_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kavinta {
+namespace {
+
+int32_t Intern(ValueTable& table, const std::string& value) {
+  return table.Intern(reinterpret_cast<const uint8_t*>(value.data()),
+                      static_cast<int>(value.size()));
+}
+
+std::string ValueOf(const ValueTable& table, int32_t id) {
+  return std::string(reinterpret_cast<const char*>(table.Data(id)),
+                     static_cast<size_t>(table.Length(id)));
+}
+
+bool ByteLess(const std::string& a, const std::string& b) {
+  int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  return c != 0 ? c < 0 : a.size() < b.size();
+}
+
+/// Renumbers the table and returns the new id of each old id.
+std::vector<uint32_t> Renumber(ValueTable& table) {
+  const uint32_t* map = table.BeginRenumber();
+  std::vector<uint32_t> new_ids(map, map + table.size());
+  table.EndRenumber();
+  return new_ids;
+}
+
+// Values that a table keeping whole 8-byte words can confuse: lengths on
+// both sides of a word's end, zero bytes against the zeros that pad a word,
+// high bytes, the empty value and the longest.
+std::vector<std::string> TrickyValues() {
+  std::vector<std::string> values = {"",
+                                     std::string(1, '\0'),
+                                     std::string(2, '\0'),
+                                     "a",
+                                     std::string("a\0", 2),
+                                     "\xFF",
+                                     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+                                     std::string(120, 'z'),
+                                     std::string(119, 'z')};
+  for (int n : {6, 7, 8, 9, 15, 16, 17, 23, 24, 25, 63, 64, 65, 118}) {
+    values.push_back(std::string(static_cast<size_t>(n), 'k'));
+    values.push_back(std::string(static_cast<size_t>(n - 1), 'k') + '\0');
+    values.push_back(std::string(static_cast<size_t>(n - 1), 'k') + '\x80');
+  }
+  return values;
+}
+
+TEST(ValueTableTest, EqualValuesShareAnIdAndDistinctOnesDoNot) {
+  ValueTable table(1000);
+  const std::vector<std::string> values = TrickyValues();
+  std::vector<int32_t> ids;
+  for (const std::string& v : values) ids.push_back(Intern(table, v));
+  ASSERT_EQ(table.size(), static_cast<int32_t>(values.size()));
+  for (size_t k = 0; k < values.size(); ++k) {
+    EXPECT_EQ(ids[k], static_cast<int32_t>(k)) << "ids in order of arrival";
+    EXPECT_EQ(ValueOf(table, ids[k]), values[k]);
+    // Again, in reverse order: every value is found, none added.
+    const size_t back = values.size() - 1 - k;
+    EXPECT_EQ(Intern(table, values[back]), ids[back]);
+  }
+  EXPECT_EQ(table.size(), static_cast<int32_t>(values.size()));
+}
+
+TEST(ValueTableTest, ALongerValueIsCutAt120Bytes) {
+  ValueTable table(10);
+  const std::string longer = std::string(120, 'q') + "tail";
+  const int32_t id = table.Intern(reinterpret_cast<const uint8_t*>(longer.data()), 124);
+  EXPECT_EQ(ValueOf(table, id), std::string(120, 'q'));
+  EXPECT_EQ(Intern(table, std::string(120, 'q')), id);
+}
+
+TEST(ValueTableTest, RenumberingGivesIdsTheByteOrderOfTheirValues) {
+  std::vector<std::string> values = TrickyValues();
+  std::mt19937 rng(3);
+  std::shuffle(values.begin(), values.end(), rng);
+  ValueTable table(1000);
+  for (const std::string& v : values) Intern(table, v);
+  EXPECT_FALSE(table.ordered());
+
+  const std::vector<uint32_t> new_ids = Renumber(table);
+  EXPECT_TRUE(table.ordered());
+  std::vector<std::string> sorted = values;
+  std::sort(sorted.begin(), sorted.end(), ByteLess);
+  for (size_t old_id = 0; old_id < values.size(); ++old_id) {
+    EXPECT_EQ(ValueOf(table, static_cast<int32_t>(new_ids[old_id])), values[old_id]);
+  }
+  for (int32_t id = 0; id < table.size(); ++id) EXPECT_EQ(ValueOf(table, id), sorted[id]);
+
+  // The table goes on after a renumbering: known values have their new ids,
+  // a new value the next id, and the order is lost until the next one.
+  for (int32_t id = 0; id < table.size(); ++id) EXPECT_EQ(Intern(table, sorted[id]), id);
+  EXPECT_TRUE(table.ordered());
+  EXPECT_EQ(Intern(table, "new"), static_cast<int32_t>(values.size()));
+  EXPECT_FALSE(table.ordered());
+  Renumber(table);
+  sorted.push_back("new");
+  std::sort(sorted.begin(), sorted.end(), ByteLess);
+  for (int32_t id = 0; id < table.size(); ++id) EXPECT_EQ(ValueOf(table, id), sorted[id]);
+}
+
+// Enough values for the hash table to grow many times, the values to fill
+// more than one chunk and the renumbering to meet long shared beginnings.
+TEST(ValueTableTest, ManyValuesGrowTheTableAndKeepTheirIds) {
+  constexpr int32_t kValues = 150'000;
+  ValueTable table(kValues);
+  std::mt19937 rng(9);
+  std::map<std::string, int32_t> known;
+  std::vector<std::string> by_id;
+  while (table.size() < kValues) {
+    // Shared beginnings of 0 to 40 bytes, then a distinct end.
+    std::string v(std::uniform_int_distribution<size_t>(0, 40)(rng), 'p');
+    v += std::to_string(rng() % 400'000);
+    const int32_t id = Intern(table, v);
+    auto [it, inserted] = known.emplace(v, static_cast<int32_t>(by_id.size()));
+    if (inserted) by_id.push_back(v);
+    if (id != it->second) {
+      ADD_FAILURE() << v << " has id " << id << ", not " << it->second;
+      return;
+    }
+  }
+  for (int32_t id = 0; id < kValues; id += 997) EXPECT_EQ(ValueOf(table, id), by_id[id]);
+
+  Renumber(table);
+  int32_t id = 0;
+  for (const auto& entry : known) {  // std::map: byte order
+    if (ValueOf(table, id) != entry.first) {
+      ADD_FAILURE() << "id " << id << " is " << ValueOf(table, id) << ", not " << entry.first;
+      return;
+    }
+    ++id;
+  }
+  EXPECT_GE(table.MemoryBytes(), size_t{kValues} * 8);
+}
+
+TEST(ValueTableTest, AFullTableRefusesANewValueButFindsItsOwn) {
+  ValueTable table(3);
+  EXPECT_EQ(Intern(table, "a"), 0);
+  EXPECT_EQ(Intern(table, "b"), 1);
+  EXPECT_EQ(Intern(table, "c"), 2);
+  EXPECT_EQ(Intern(table, "d"), -1);
+  EXPECT_EQ(Intern(table, "b"), 1);
+  EXPECT_EQ(table.size(), 3);
+}
+
+TEST(ValueTableTest, ScratchHoldsFourNumbersPerValue) {
+  ValueTable table(100);
+  EXPECT_EQ(table.MemoryBytes(), 0u);
+  for (int k = 0; k < 50; ++k) Intern(table, std::to_string(k));
+  uint32_t* scratch = table.Scratch();
+  ASSERT_NE(scratch, nullptr);
+  for (int k = 0; k < 4 * 50; ++k) scratch[k] = static_cast<uint32_t>(k);
+  EXPECT_EQ(scratch[199], 199u);
+  EXPECT_EQ(ValueOf(table, 49), "49");
+}
+
+}  // namespace
+}  // namespace kavinta
