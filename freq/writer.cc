@@ -33,7 +33,7 @@ WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions&,
   int32_t distinct = 0;  // word lines written
   // With many distinct words, runs are short and their words lie far
   // apart: the record some runs ahead is fetched while this one is written.
-  constexpr int32_t kAhead = 8;
+  constexpr int32_t kAhead = 16;
   for (int32_t first = 1; first <= n;) {
     if (first + kAhead <= n) sorted.Prefetch(first + kAhead);
     const int32_t count = sorted.RunLength(first);

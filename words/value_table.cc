@@ -157,7 +157,10 @@ bool ValueTable::GrowSlots(int bits) {
   slot_bits_ = bits;
   for (int32_t id = 0; id < size_; ++id) {
     const uint32_t place = places()[id];
-    const uint8_t* block = BlockAt(place);
+    uint8_t* block = BlockAt(place);
+    // After a renumbering the blocks learn their new ids here.
+    const uint32_t id_bytes = static_cast<uint32_t>(id);
+    std::memcpy(block, &id_bytes, sizeof id_bytes);
     const int n = block[kLengthAt];
     uint64_t words[(kMaxLength + 7) / 8];
     std::memcpy(words, block + kHeader, static_cast<size_t>(n + 7) / 8 * 8);
@@ -199,11 +202,43 @@ bool ValueTable::Store(const uint64_t* words, int n) {
 
 namespace {
 
+/// Sorts n entries by their keys' byte `digit` (0 = the top byte) and then
+/// the lower ones, in place: a counting pass and a permutation for each of
+/// the top two bytes, and std::sort within what they leave together.
+void SortByKey(Entry* e, int32_t n, int digit) {
+  constexpr int32_t kFew = 256;
+  if (n <= kFew || digit == 2) {
+    std::sort(e, e + n, EntryLess);
+    return;
+  }
+  const int shift = 56 - 8 * digit;
+  auto bucket = [shift](const Entry& entry) { return static_cast<int>(entry.key >> shift) & 0xFF; };
+  int32_t count[256] = {};
+  for (int32_t k = 0; k < n; ++k) ++count[bucket(e[k])];
+  int32_t next[256], end[256];
+  for (int32_t b = 0, at = 0; b < 256; ++b) {
+    next[b] = at;
+    at += count[b];
+    end[b] = at;
+  }
+  // Each entry is moved once, straight to its bucket's next free place.
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] < end[b]) {
+      Entry moving = e[next[b]];
+      for (int d = bucket(moving); d != b; d = bucket(moving)) std::swap(moving, e[next[d]++]);
+      e[next[b]++] = moving;
+    }
+  }
+  for (int32_t b = 0, at = 0; b < 256; at += count[b], ++b) {
+    if (count[b] > 1) SortByKey(e + at, count[b], digit + 1);
+  }
+}
+
 /// Sorts entries [first, last) whose values agree in their first `depth`
 /// bytes, then each group that agrees in the next 8 too, 8 bytes further on.
 template <class LoadKey>
 void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
-  std::sort(e + first, e + last, EntryLess);
+  SortByKey(e + first, last - first, 0);
   for (int32_t i = first; i < last;) {
     int32_t j = i + 1;
     while (j < last && e[j].key == e[i].key && EntryRest(e[j]) == EntryRest(e[i])) ++j;
@@ -232,30 +267,30 @@ const uint32_t* ValueTable::BeginRenumber() {
     entry.key = key;
     entry.id_and_rest = static_cast<uint32_t>(std::min(left, 9)) << kIdBitsOfEntry | id;
   };
+  // The hash table holds the old ids; it is built again for the next value,
+  // and its memory is given back before the workspace is written.
+  slots_.Reset();
+  // Each entry carries its block's place, so that the places array can
+  // hold each old id's rank meanwhile.
   for (int32_t id = 0; id < size_; ++id) {
     e[id].id_and_rest = static_cast<uint32_t>(id);
+    e[id].place = places()[id];
     load(e[id], 0);
   }
   SortEntries(e, 0, size_, 0, load);
-  // The places in rank order go with the entries; the places array then
-  // holds each old id's rank.
-  for (int32_t rank = 0; rank < size_; ++rank) e[rank].place = places()[EntryId(e[rank])];
-  for (int32_t rank = 0; rank < size_; ++rank)
+  for (int32_t rank = 0; rank < size_; ++rank) {
     places()[EntryId(e[rank])] = static_cast<uint32_t>(rank);
+  }
   return places();
 }
 
 void ValueTable::EndRenumber() {
   const auto* e = reinterpret_cast<const Entry*>(work_.get());
-  for (int32_t rank = 0; rank < size_; ++rank) {
-    places()[rank] = e[rank].place;
-    const uint32_t id = static_cast<uint32_t>(rank);
-    std::memcpy(BlockAt(e[rank].place), &id, sizeof id);
-  }
+  for (int32_t rank = 0; rank < size_; ++rank) places()[rank] = e[rank].place;
   ordered_ = true;
-  // The hash table holds the old ids: it is built again for the next value.
-  // The workspace stays, for the record list's counting.
-  slots_.Reset();
+  // The blocks still hold their old ids; the hash table is built again,
+  // with their new ids, when the next value arrives. The workspace stays,
+  // for the record list's counting.
 }
 
 size_t ValueTable::MemoryBytes() const {
