@@ -1,6 +1,8 @@
 #include "freq/reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "words/fold.h"
@@ -55,8 +57,61 @@ std::array<uint8_t, 256> MakeWordClass() {
 // initialized, so it is ready before this runs).
 const std::array<uint8_t, 256> kWordClass20a = MakeWordClass();
 
+namespace {
+
+// What a byte read adds to the encoded word: its encoded bytes in the low
+// bytes of an entry (first byte lowest) and their number in the top byte,
+// or kEndsWord. A dropped byte adds nothing.
+constexpr uint64_t kEndsWord = ~uint64_t{0};
+constexpr int kCountShift = 56;
+
+std::array<uint64_t, 256> MakeEncodedBytes() {
+  std::array<uint64_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t c = kWordClass20a[b];
+    if (c == ' ') {
+      t[b] = kEndsWord;
+    } else if (c != 0) {
+      uint8_t code[ByteString::kMax];
+      const int n = Encode(&c, 1, code, kCodes20a);
+      uint64_t entry = uint64_t(n) << kCountShift;
+      for (int k = 0; k < n; ++k) entry |= uint64_t{code[k]} << (8 * k);
+      t[b] = entry;
+    }
+  }
+  return t;
+}
+
+// Built after kWordClass20a, which stands before it in this file.
+const std::array<uint64_t, 256> kEncodedBytes = MakeEncodedBytes();
+
+// A word is cut at 255 folded bytes, its encoding at 255 bytes and the
+// record at 120; every folded byte encodes to at least one, so only the
+// first 120 encoded bytes count. The word stops growing a little past them.
+constexpr int kKept = 128;
+static_assert(kKept >= RecordList::kMaxRecord && kKept + 8 <= ByteString::kMax);
+
+}  // namespace
+
+void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
+  uint8_t* word = batch_.Next();
+  for (size_t k = 0; k < n; ++k) {
+    const uint64_t add = kEncodedBytes[bytes[k]];
+    if (add == kEndsWord) {
+      if (len_ > 0) {
+        Store();
+        word = batch_.Next();
+      }
+      continue;
+    }
+    // Eight bytes written, as many kept.
+    std::memcpy(word + len_, &add, sizeof add);
+    len_ = std::min(len_ + static_cast<int>(add >> kCountShift), kKept);
+  }
+}
+
 void FrequencyLineSink::Store() {
-  batch_.Add(Encode(word_, len_, batch_.Next(), kCodes20a));
+  batch_.Add(len_);
   len_ = 0;
   // A word that finds the list full is dropped; the list notes it.
   if (batch_.size() >= records_.batch_size()) records_.Append(batch_);

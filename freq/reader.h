@@ -9,7 +9,9 @@
 //     D and N included; I to ı, İ to i, circumflex vowels to plain vowels)
 //     and appended to the word, which is cut at 255 bytes.
 // A finished word is encoded with the program's code table and stored alone,
-// cut at 120 bytes, as the next record.
+// cut at 120 bytes, as the next record. As encoding replaces each byte on
+// its own, the sink encodes while it folds: one lookup gives each byte read
+// its encoded bytes, written straight into the record.
 #pragma once
 
 #include <array>
@@ -32,29 +34,21 @@ class FrequencyLineSink : public LineSink {
   explicit FrequencyLineSink(RecordList& records) : records_(records) {}
   ~FrequencyLineSink() override { records_.Append(batch_); }
 
-  void Take(const uint8_t* bytes, size_t n) override {
-    for (size_t k = 0; k < n; ++k) {
-      const uint8_t c = kWordClass20a[bytes[k]];
-      if (c > ' ') {
-        if (len_ < ByteString::kMax) word_[len_++] = c;
-      } else if (c == ' ' && len_ > 0) {
-        Store();
-      }
-    }
-  }
+  void Take(const uint8_t* bytes, size_t n) override;
   void LineEnd() override {
     if (len_ > 0) Store();
     records_.Append(batch_);
   }
 
  private:
-  /// Encodes the word into the batch as a record and empties the word.
+  /// Takes the word as the batch's next record and empties the word.
   void Store();
 
   RecordList& records_;
-  int len_ = 0;
-  uint8_t word_[ByteString::kMax];
   RecordBatch batch_;
+  // The encoded word, written in the batch's next record: its length,
+  // which stops growing past what a record keeps.
+  int len_ = 0;
 };
 
 }  // namespace kavinta
