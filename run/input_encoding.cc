@@ -79,6 +79,13 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
   for (;;) {
     long got = raw->Read(block.data(), block.size());
     if (got < 0) {
+      // Nothing tells the encoding now. An input that can go back is read
+      // as Windows-1254, so that the reading meets the error where it would
+      // have met it (after a full list it loses nothing).
+      if (can_rewind && raw->Rewind()) {
+        result.input = std::move(raw);
+        return result;
+      }
       result.read_error = true;
       return result;
     }

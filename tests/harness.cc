@@ -202,10 +202,12 @@ const char* FaultName(Fault f) {
 
 namespace {
 
+/// An input with a bad place: every read that reaches byte `after` fails,
+/// also after going back to the start.
 class FailingInput : public InputFile {
  public:
   FailingInput(std::unique_ptr<InputFile> inner, long after)
-      : inner_(std::move(inner)), left_(after) {}
+      : inner_(std::move(inner)), after_(after), left_(after) {}
   long Read(uint8_t* buf, size_t n) override {
     if (left_ <= 0) return -1;
     long got = inner_->Read(buf, std::min(n, static_cast<size_t>(left_)));
@@ -213,10 +215,15 @@ class FailingInput : public InputFile {
     return got;
   }
   int64_t Size() override { return inner_->Size(); }
-  bool Rewind() override { return false; }
+  bool Rewind() override {
+    if (!inner_->Rewind()) return false;
+    left_ = after_;
+    return true;
+  }
 
  private:
   std::unique_ptr<InputFile> inner_;
+  const long after_;
   long left_;
 };
 

@@ -150,6 +150,31 @@ TEST(InputEncodingTest, AnyWindows1254TextInUtf8GivesTodaysFilesInUtf8) {
   EXPECT_GE(written[1], 30);
 }
 
+TEST(InputEncodingTest, AReadErrorWhileTellingTheEncodingIsMetWhereTheReadingMeetsIt) {
+  // Pure ASCII: only the whole input could tell; a bad place in it is met
+  // by the reading itself, which loses nothing once the list is full.
+  std::string text;
+  for (int k = 0; k < 50; ++k) text += "ev su\n";
+  for (long bad_place : {20L, 200L}) {
+    MemoryFileSystem inner;
+    inner.files["x.txt"] = text;
+    FaultFileSystem fs(inner);
+    fs.Fail("x.txt", Fault::kRead, bad_place);
+    CapturedOutput output;
+    const int status = RunCommandLine(
+        kFrequencyProgram, ParseCommandLine(kFrequencyProgram, std::vector<std::string>{"x"}), fs,
+        output, /*capacity=*/10);
+    if (bad_place < 30) {  // before the tenth word
+      EXPECT_EQ(status, kExitInputFailed);
+      EXPECT_TRUE(inner.Logged("commit").empty());
+    } else {
+      EXPECT_EQ(status, kExitDone) << output.err;
+      EXPECT_EQ(inner.files["xDizin.txt"],
+                "ev\t5\r\nsu\t5\r\n\r\nToplam kelime:\t10\r\nMadde ba\xFE\xFD:\t2\r\n");
+    }
+  }
+}
+
 TEST(InputEncodingTest, TheFinalScreenSaysTheFilesAreUtf8) {
   MemoryFileSystem fs;
   fs.files["ornek.txt"] = "001 ḥāl çay\r\n";
