@@ -94,20 +94,26 @@ static_assert(kKept >= RecordList::kMaxRecord && kKept + 8 <= ByteString::kMax);
 }  // namespace
 
 void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
+  // The length in a local: the bytes written through `word` could otherwise
+  // be the member's own, to be read again after every write.
   uint8_t* word = batch_.Next();
+  int len = len_;
   for (size_t k = 0; k < n; ++k) {
     const uint64_t add = kEncodedBytes[bytes[k]];
     if (add == kEndsWord) {
-      if (len_ > 0) {
+      if (len > 0) {
+        len_ = len;
         Store();
         word = batch_.Next();
+        len = 0;
       }
       continue;
     }
     // Eight bytes written, as many kept.
-    std::memcpy(word + len_, &add, sizeof add);
-    len_ = std::min(len_ + static_cast<int>(add >> kCountShift), kKept);
+    std::memcpy(word + len, &add, sizeof add);
+    len = std::min(len + static_cast<int>(add >> kCountShift), kKept);
   }
+  len_ = len;
 }
 
 void FrequencyLineSink::Store() {

@@ -11,6 +11,12 @@
 // that is followed by a separator and does not vanish when encoded (a token
 // of periods only does); a token that ends the line is never a location.
 // Nothing carries over from one line to the next.
+//
+// As encoding replaces each character on its own, the sink encodes while it
+// folds: the lookup gives each byte its encoded bytes, written straight into
+// the record. Encoding first strips a token's trailing periods, and a period
+// encodes to itself, so the sink counts the periods at the token's end and
+// leaves them out when the token ends.
 #pragma once
 
 #include <cstdint>
@@ -34,15 +40,24 @@ class IndexLineSink : public LineSink {
  private:
   /// A separator ended the token being built.
   void TokenEnd();
-  /// Encodes the token and stores it as a word of the line's location.
-  void StoreWord();
+  /// The token's encoded length, its trailing periods left out.
+  int EncodedLength() const;
+  /// Takes the token, encoded in the batch's next record, as a word of the
+  /// line's location; `w` is its encoded length.
+  void StoreWord(int w);
+  /// Starts the next token.
+  void ClearToken() { token_len_ = encoded_len_ = trailing_periods_ = 0; }
 
   RecordList& records_;
-  int token_len_ = 0;
-  int location_len_ = 0;  // the line's encoded location; 0 until it has one
-  uint8_t token_[ByteString::kMax];
-  uint8_t location_[ByteString::kMax];
   RecordBatch batch_;
+  // The token being built: its folded bytes so far (at most 255; later
+  // ones are lost), its encoded length (its first bytes are in the batch's
+  // next record) and how many periods end it.
+  int token_len_ = 0;
+  int encoded_len_ = 0;
+  int trailing_periods_ = 0;
+  int location_len_ = 0;  // the line's encoded location; 0 until it has one
+  uint8_t location_[ByteString::kMax];
 };
 
 }  // namespace kavinta
