@@ -286,8 +286,42 @@ const uint32_t* ValueTable::BeginRenumber() {
 
 void ValueTable::EndRenumber() {
   const auto* e = reinterpret_cast<const Entry*>(work_.get());
-  for (int32_t rank = 0; rank < size_; ++rank) places()[rank] = e[rank].place;
   ordered_ = true;
+  // Where the values take a few chunks, they are copied in rank order into
+  // fresh ones: the writers read them in id order, which then reads memory
+  // in order. Without the memory for it, they stay where they are.
+  if (chunk_count_ > 0 && chunk_count_ <= kCopiedChunks) {
+    std::unique_ptr<LargeBlock[]> fresh(new (std::nothrow)
+                                            LargeBlock[static_cast<size_t>(max_chunks_)]);
+    int32_t count = 0;
+    size_t used = kChunkBytes;
+    int32_t rank = 0;
+    for (; fresh && rank < size_; ++rank) {
+      constexpr int32_t kAhead = 16;
+      if (rank + kAhead < size_) __builtin_prefetch(BlockAt(e[rank + kAhead].place));
+      const uint8_t* from = BlockAt(e[rank].place);
+      const size_t bytes = kHeader + (size_t{from[kLengthAt]} + 7) / 8 * 8;
+      if (used + bytes > kChunkBytes - kChunkSlack) {
+        if (count == max_chunks_ || !fresh[count].Reserve(kChunkBytes)) break;
+        ++count;
+        used = 0;
+      }
+      uint8_t* to = fresh[count - 1].get() + used;
+      std::memcpy(to, from, bytes);
+      const uint32_t id = static_cast<uint32_t>(rank);
+      std::memcpy(to, &id, sizeof id);
+      places()[rank] =
+          static_cast<uint32_t>(count - 1) << kWordBits | static_cast<uint32_t>(used / 8);
+      used += bytes;
+    }
+    if (fresh && rank == size_) {
+      chunks_ = std::move(fresh);
+      chunk_count_ = count;
+      chunk_used_ = used;
+      return;
+    }
+  }
+  for (int32_t rank = 0; rank < size_; ++rank) places()[rank] = e[rank].place;
   // The blocks still hold their old ids; the hash table is built again,
   // with their new ids, when the next value arrives. The workspace stays,
   // for the record list's counting.

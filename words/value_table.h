@@ -99,6 +99,9 @@ class ValueTable {
   static constexpr int kChunkBits = 21;
   static constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
   static constexpr int kWordBits = kChunkBits - 3;
+  // Values of at most this many chunks are copied in rank order when
+  // renumbered.
+  static constexpr int32_t kCopiedChunks = 8;
   // Reads of a whole 8-byte word past a value's block stay inside the chunk.
   static constexpr size_t kChunkSlack = 16;
   // A block: the id (4 bytes), the length (1 byte), 3 zeros, then the bytes
