@@ -28,7 +28,8 @@ namespace kavinta {
 extern const std::array<uint8_t, 256> kWordClass20a;
 
 /// Holds one word buffer and a batch of records; stores without allocating.
-/// The records of a line are in the list when its LineEnd returns.
+/// The records of a line are in the list when its LineEnd returns, unless
+/// they cannot fill it (the reading loop looks at a full list between lines).
 class FrequencyLineSink : public LineSink {
  public:
   explicit FrequencyLineSink(RecordList& records) : records_(records) {}
@@ -37,7 +38,7 @@ class FrequencyLineSink : public LineSink {
   void Take(const uint8_t* bytes, size_t n) override;
   void LineEnd() override {
     if (len_ > 0) Store();
-    records_.Append(batch_);
+    if (records_.size() + batch_.size() >= records_.capacity()) records_.Append(batch_);
   }
 
  private:

@@ -138,7 +138,7 @@ void IndexLineSink::LineEnd() {
   if (location_len_ > 0 && token_len_ > 0) StoreWord(EncodedLength());
   ClearToken();
   location_len_ = 0;
-  records_.Append(batch_);
+  if (records_.size() + batch_.size() >= records_.capacity()) records_.Append(batch_);
 }
 
 void IndexLineSink::StoreWord(int w) {

@@ -28,7 +28,9 @@
 namespace kavinta {
 
 /// Keeps one token, one location and a batch of records; allocates
-/// nothing. The records of a line are in the list when its LineEnd returns.
+/// nothing. The records of a line are in the list when its LineEnd returns,
+/// unless they cannot fill it (the reading loop looks at a full list
+/// between lines).
 class IndexLineSink : public LineSink {
  public:
   explicit IndexLineSink(RecordList& records) : records_(records) {}

@@ -183,36 +183,54 @@ RecordList::RecordList(int32_t capacity)
 bool RecordList::Append(const uint8_t* p, int n) {
   n = std::clamp(n, 0, kMaxRecord);
   const int split = SplitPoint(p, n);
-  return Append(p, n, split, ValueTable::Key(p, split));
+  return Append(p, n, split, ValueTable::Key(p, split), nullptr);
 }
 
 int RecordList::Append(RecordBatch& batch) {
-  // First the keys of the word parts, then the fetching of their slots,
-  // then of the blocks those slots point to, and only then the lookups one
-  // by one, in order.
+  // First the keys of the word and rest parts, then the fetching of their
+  // slots, then of the blocks those slots point to, and only then the
+  // lookups one by one, in order. A rest part like the one before it is
+  // neither looked up nor fetched.
   const int count = batch.size();
   int length[RecordBatch::kRecords];
   int split[RecordBatch::kRecords];
   ValueTable::Key word[RecordBatch::kRecords];
+  ValueTable::Key rest[RecordBatch::kRecords];
+  bool new_rest[RecordBatch::kRecords];
   for (int k = 0; k < count; ++k) {
+    const uint8_t* p = batch.bytes(k);
     length[k] = std::clamp(batch.length(k), 0, kMaxRecord);
-    split[k] = SplitPoint(batch.bytes(k), length[k]);
-    word[k] = ValueTable::Key(batch.bytes(k), split[k]);
-    if (count > 1) words_.PrefetchSlot(word[k]);
+    split[k] = SplitPoint(p, length[k]);
+    word[k] = ValueTable::Key(p, split[k]);
+    const int rest_len = length[k] - split[k];
+    const uint8_t* before = k == 0 ? last_rest_ : batch.bytes(k - 1) + split[k - 1];
+    const int before_len = k == 0 ? last_rest_len_ : length[k - 1] - split[k - 1];
+    new_rest[k] =
+        rest_len > 0 && (rest_len != before_len ||
+                         std::memcmp(p + split[k], before, static_cast<size_t>(rest_len)) != 0);
+    if (new_rest[k]) rest[k] = ValueTable::Key(p + split[k], rest_len);
+    if (count > 1) {
+      words_.PrefetchSlot(word[k]);
+      if (new_rest[k]) rests_.PrefetchSlot(rest[k]);
+    }
   }
   if (count > 1) {
-    for (int k = 0; k < count; ++k) words_.PrefetchBlock(word[k]);
+    for (int k = 0; k < count; ++k) {
+      words_.PrefetchBlock(word[k]);
+      if (new_rest[k]) rests_.PrefetchBlock(rest[k]);
+    }
   }
   int stored = 0;
-  while (stored < count &&
-         Append(batch.bytes(stored), length[stored], split[stored], word[stored])) {
+  while (stored < count && Append(batch.bytes(stored), length[stored], split[stored], word[stored],
+                                  new_rest[stored] ? &rest[stored] : nullptr)) {
     ++stored;
   }
   batch.clear();
   return stored;
 }
 
-bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Key& word_key) {
+bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Key& word_key,
+                        const ValueTable::Key* rest_key) {
   if (out_of_memory_) return false;
   if (full()) {
     refused_ = true;
@@ -231,7 +249,8 @@ bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Ke
   const int rest_len = n - split;
   if (rest_len != last_rest_len_ ||
       std::memcmp(p + split, last_rest_, static_cast<size_t>(rest_len)) != 0) {
-    const int32_t rest = rests_.Intern(p + split, rest_len);
+    const int32_t rest =
+        rest_key != nullptr ? rests_.Intern(*rest_key) : rests_.Intern(p + split, rest_len);
     if (rest < 0) return Refuse();
     std::memcpy(last_rest_, p + split, static_cast<size_t>(rest_len));
     last_rest_len_ = rest_len;

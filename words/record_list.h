@@ -93,11 +93,13 @@ class RecordList {
   /// before the first that was refused.
   int Append(RecordBatch& batch);
   /// How many records a batch should gather before it is appended. Finding
-  /// a word part in a large table is mostly waiting for memory, and the
-  /// lookups of a batch overlap; a table that stays in the caches is
-  /// quicker one record at a time, as each lookup then overlaps the making
-  /// of the next record.
-  int batch_size() const { return words_.size() < kOverlapFrom ? 1 : RecordBatch::kRecords; }
+  /// a part in a large table is mostly waiting for memory, and the lookups
+  /// of a batch overlap; tables that stay in the caches are quicker one
+  /// record at a time, as each lookup then overlaps the making of the next
+  /// record.
+  int batch_size() const {
+    return words_.size() < kOverlapFrom && rests_.size() < kOverlapFrom ? 1 : RecordBatch::kRecords;
+  }
 
   /// Copies record i (1-based, 1..size()) into out, which has room for 120 bytes;
   /// returns its length.
@@ -151,8 +153,10 @@ class RecordList {
  private:
   uint32_t* NarrowKeys() const { return reinterpret_cast<uint32_t*>(keys_.get()); }
   uint64_t* WideKeys() const { return reinterpret_cast<uint64_t*>(keys_.get()); }
-  /// Append with the record split and its word part made ready.
-  bool Append(const uint8_t* p, int n, int split, const ValueTable::Key& word);
+  /// Append with the record split and its word part made ready, and its
+  /// rest part too unless null.
+  bool Append(const uint8_t* p, int n, int split, const ValueTable::Key& word,
+              const ValueTable::Key* rest);
   /// From 4-byte to 8-byte keys, at the first record with a rest part.
   bool Widen();
   /// Renumbers the values of both tables into byte order and the keys with them.
