@@ -24,6 +24,11 @@ uint32_t Load32(const uint8_t* p) {
   return v;
 }
 
+/// The bytes of the last 8-byte word of a value of n bytes.
+uint64_t LastWordMask(int n) {
+  return n % 8 == 0 ? ~uint64_t{0} : (uint64_t{1} << (8 * (n % 8))) - 1;
+}
+
 /// Word k of the n bytes at p as a little-endian integer, zeros past the
 /// end, built in registers from loads that stay within p[0..n).
 uint64_t WordOf(const uint8_t* p, int n, int k) {
@@ -110,12 +115,13 @@ int32_t ValueTable::Intern(const Key& key) {
       if ((slot & ~place_mask) != tag) continue;
       const uint8_t* block = BlockAt((slot & place_mask) - 1);
       if (block[kLengthAt] != n) continue;
+      // The last word may reach past the block: its bytes past the value
+      // are masked off.
       int k = 0;
-      while (k < n8 && LoadWord(block + kHeader + 8 * k) == words[k]) ++k;
-      if (k == n8) {
-        uint32_t id;
-        std::memcpy(&id, block, sizeof id);
-        return static_cast<int32_t>(id);
+      while (k + 1 < n8 && LoadWord(block + kHeader + 8 * k) == words[k]) ++k;
+      if (k + 1 >= n8 &&
+          (n8 == 0 || (LoadWord(block + kHeader + 8 * k) & LastWordMask(n)) == words[k])) {
+        return static_cast<int32_t>(Load32(block) & kIdMask);
       }
     }
   }
@@ -159,11 +165,11 @@ bool ValueTable::GrowSlots(int bits) {
     const uint32_t place = places()[id];
     uint8_t* block = BlockAt(place);
     // After a renumbering the blocks learn their new ids here.
-    const uint32_t id_bytes = static_cast<uint32_t>(id);
-    std::memcpy(block, &id_bytes, sizeof id_bytes);
     const int n = block[kLengthAt];
-    uint64_t words[(kMaxLength + 7) / 8];
-    std::memcpy(words, block + kHeader, static_cast<size_t>(n + 7) / 8 * 8);
+    const uint32_t header = static_cast<uint32_t>(n) << (8 * kLengthAt) | static_cast<uint32_t>(id);
+    std::memcpy(block, &header, sizeof header);
+    uint64_t words[(kMaxLength + 7) / 8] = {};
+    std::memcpy(words, block + kHeader, static_cast<size_t>(n));
     Insert(Hash(words, n), place);
   }
   return true;
@@ -178,7 +184,7 @@ void ValueTable::Insert(uint64_t hash, uint32_t place) {
 }
 
 bool ValueTable::Store(const uint64_t* words, int n) {
-  const size_t bytes = kHeader + static_cast<size_t>(n + 7) / 8 * 8;
+  const size_t bytes = BlockBytes(n);
   if (chunk_used_ + bytes > kChunkBytes - kChunkSlack) {
     if (!chunks_) {
       chunks_.reset(new (std::nothrow) LargeBlock[static_cast<size_t>(max_chunks_)]);
@@ -189,12 +195,12 @@ bool ValueTable::Store(const uint64_t* words, int n) {
     chunk_used_ = 0;
   }
   uint8_t* block = chunks_[chunk_count_ - 1].get() + chunk_used_;
-  const uint64_t header = uint64_t{static_cast<uint8_t>(n)} << (8 * kLengthAt) |
-                          static_cast<uint32_t>(size_);  // the id
+  const uint32_t header =
+      static_cast<uint32_t>(n) << (8 * kLengthAt) | static_cast<uint32_t>(size_);
   std::memcpy(block, &header, sizeof header);
   std::memcpy(block + kHeader, words, bytes - kHeader);
-  places()[size_] =
-      static_cast<uint32_t>(chunk_count_ - 1) << kWordBits | static_cast<uint32_t>(chunk_used_ / 8);
+  places()[size_] = static_cast<uint32_t>(chunk_count_ - 1) << kWordBits |
+                    static_cast<uint32_t>(chunk_used_ / kUnit);
   chunk_used_ += bytes;
   ++size_;
   return true;
@@ -300,7 +306,7 @@ void ValueTable::EndRenumber() {
       constexpr int32_t kAhead = 16;
       if (rank + kAhead < size_) __builtin_prefetch(BlockAt(e[rank + kAhead].place));
       const uint8_t* from = BlockAt(e[rank].place);
-      const size_t bytes = kHeader + (size_t{from[kLengthAt]} + 7) / 8 * 8;
+      const size_t bytes = BlockBytes(from[kLengthAt]);
       if (used + bytes > kChunkBytes - kChunkSlack) {
         if (count == max_chunks_ || !fresh[count].Reserve(kChunkBytes)) break;
         ++count;
@@ -308,10 +314,11 @@ void ValueTable::EndRenumber() {
       }
       uint8_t* to = fresh[count - 1].get() + used;
       std::memcpy(to, from, bytes);
-      const uint32_t id = static_cast<uint32_t>(rank);
-      std::memcpy(to, &id, sizeof id);
+      const uint32_t header =
+          uint32_t{from[kLengthAt]} << (8 * kLengthAt) | static_cast<uint32_t>(rank);
+      std::memcpy(to, &header, sizeof header);
       places()[rank] =
-          static_cast<uint32_t>(count - 1) << kWordBits | static_cast<uint32_t>(used / 8);
+          static_cast<uint32_t>(count - 1) << kWordBits | static_cast<uint32_t>(used / kUnit);
       used += bytes;
     }
     if (fresh && rank == size_) {

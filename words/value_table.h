@@ -4,10 +4,10 @@
 // Design: a text of five million words holds a few hundred thousand distinct
 // ones, so the record list keeps one id per record and each distinct value
 // here. Values lie in 2 MiB chunks (a huge page each where the system grants
-// one), each as a block of an 8-byte header (its id and its length) and its
-// bytes with zeros up to a multiple of 8 bytes, so that finding a value
-// compares whole 8-byte words; chunks never move, so a value's bytes stay
-// where they are while the table lives. An open-addressing hash table
+// one), each as a block of a 4-byte header (its id and its length) and its
+// bytes with zeros up to a multiple of 4 bytes; finding a value compares
+// whole 8-byte words. Chunks never move, so a value's bytes stay where they
+// are while the table lives. An open-addressing hash table
 // (linear probing) holds 4-byte slots of a block's place and some bits of
 // the value's hash, so that finding a value reads its slot and its block and
 // nothing else. Ids are handed out in order of arrival; Renumber gives them
@@ -95,24 +95,27 @@ class ValueTable {
   size_t MemoryBytes() const;
 
  private:
-  // A value's place: chunk index and 8-byte word within the chunk.
+  // A value's place: chunk index and 4-byte unit within the chunk.
   static constexpr int kChunkBits = 21;
   static constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
-  static constexpr int kWordBits = kChunkBits - 3;
+  static constexpr int kWordBits = kChunkBits - 2;
+  static constexpr size_t kUnit = 4;
   // Values of at most this many chunks are copied in rank order when
   // renumbered.
   static constexpr int32_t kCopiedChunks = 8;
   // Reads of a whole 8-byte word past a value's block stay inside the chunk.
   static constexpr size_t kChunkSlack = 16;
-  // A block: the id (4 bytes), the length (1 byte), 3 zeros, then the bytes
-  // and zeros up to a whole 8-byte word.
-  static constexpr int kHeader = 8;
-  static constexpr int kLengthAt = 4;
-  static constexpr int kMaxBlock = kHeader + (kMaxLength + 7) / 8 * 8;
+  // A block: the id (3 bytes, little-endian), the length (1 byte), then the
+  // bytes and zeros up to a whole 4-byte unit.
+  static constexpr int kHeader = 4;
+  static constexpr int kLengthAt = 3;
+  static constexpr uint32_t kIdMask = 0xFFFFFF;
+  static constexpr int kMaxBlock = kHeader + (kMaxLength + 3) / 4 * 4;
+  static size_t BlockBytes(int n) { return kHeader + (static_cast<size_t>(n) + 3) / 4 * 4; }
 
   uint32_t Home(uint64_t hash) const { return static_cast<uint32_t>(hash >> (64 - slot_bits_)); }
   uint8_t* BlockAt(uint32_t place) const {
-    return chunks_[place >> kWordBits].get() + size_t{place & ((1u << kWordBits) - 1)} * 8;
+    return chunks_[place >> kWordBits].get() + size_t{place & ((1u << kWordBits) - 1)} * kUnit;
   }
   const uint8_t* Block(int32_t id) const { return BlockAt(places()[id]); }
   uint32_t* places() const { return reinterpret_cast<uint32_t*>(places_.get()); }
