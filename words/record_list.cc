@@ -246,6 +246,8 @@ bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Ke
     return true;
   }
   if (!wide_ && !Widen()) return Refuse();
+  if (!spare_ && !spare_.Reserve(static_cast<size_t>(capacity_) * sizeof(uint32_t)))
+    return Refuse();
   const int rest_len = n - split;
   if (rest_len != last_rest_len_ ||
       std::memcmp(p + split, last_rest_, static_cast<size_t>(rest_len)) != 0) {
@@ -384,15 +386,25 @@ void RecordList::CountedSort(SortProgress* progress) {
 void RecordList::Sort(int32_t lo, int32_t hi, SortProgress* progress) {
   if (lo > hi) return;
   if (!words_.ordered() || !rests_.ordered()) Renumber();
-  if (lo == 1 && hi == size_ && size_ >= kCountedSortMin) {
+  // The counting needs the tables' workspaces and, for 8-byte keys, the
+  // spare block: all taken while reading. A later sort that cannot have
+  // them again does the partition steps, which need no memory.
+  const bool can_count =
+      words_.AcquireWorkspace() &&
+      (!wide_ || (rests_.AcquireWorkspace() &&
+                  (spare_ || spare_.Reserve(static_cast<size_t>(capacity_) * sizeof(uint32_t)))));
+  if (lo == 1 && hi == size_ && size_ >= kCountedSortMin && can_count) {
     CountedSort(progress);
-    return;
-  }
-  if (wide_) {
+  } else if (wide_) {
     SortKeys(WideKeys(), lo, hi, progress);
   } else {
     SortKeys(NarrowKeys(), lo, hi, progress);
   }
+  // What only a sort needs goes back to the system before the writing; a
+  // record appended later takes it again.
+  words_.ReleaseWorkspace();
+  rests_.ReleaseWorkspace();
+  spare_.Reset();
 }
 
 size_t RecordList::MemoryBytes() const {

@@ -156,6 +156,14 @@ bool ValueTable::Reserve() {
   return true;
 }
 
+bool ValueTable::AcquireWorkspace() {
+  if (work_ || size_ == 0) return true;
+  const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * size_));
+  if (!work_.Reserve(static_cast<size_t>(room) * sizeof(Entry))) return false;
+  work_room_ = room;
+  return true;
+}
+
 bool ValueTable::GrowSlots(int bits) {
   LargeBlock grown;
   if (!grown.Reserve((size_t{1} << bits) * sizeof(uint32_t))) return false;

@@ -87,9 +87,19 @@ class ValueTable {
   void EndRenumber();
 
   /// Room for 4 x size() 4-byte numbers that the caller may use as it
-  /// likes between renumberings; taken with the values, so it is always
-  /// there (null only while the table is empty).
+  /// likes between renumberings; taken with the values, so it is there
+  /// until ReleaseWorkspace (and after AcquireWorkspace).
   uint32_t* Scratch() const { return reinterpret_cast<uint32_t*>(work_.get()); }
+  /// Gives the workspace back while the ids are in order; the next new
+  /// value takes it again, or AcquireWorkspace.
+  void ReleaseWorkspace() {
+    if (!ordered_) return;
+    work_.Reset();
+    work_room_ = 0;
+  }
+  /// Takes the workspace again if it was given back; false when the system
+  /// refuses it.
+  bool AcquireWorkspace();
 
   /// Bytes of memory in use (values, ids, hash table), for the benchmarks.
   size_t MemoryBytes() const;
