@@ -27,6 +27,22 @@ int SplitPoint(const uint8_t* p, int n) {
   return k;
 }
 
+/// a[0..n) == b[0..n), for the short rests of records: whole words while
+/// they last, without a call.
+bool SameBytes(const uint8_t* a, const uint8_t* b, int n) {
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t va, vb;
+    std::memcpy(&va, a + k, 8);
+    std::memcpy(&vb, b + k, 8);
+    if (va != vb) return false;
+  }
+  for (; k < n; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
 // One partition step: I := left, J := right, X := a copy of the middle
 // record; repeat { while rec[I] < X: I++; while X < rec[J]: J--; if I <= J:
 // exchange them, I++, J-- } until I > J.
@@ -206,8 +222,7 @@ int RecordList::Append(RecordBatch& batch) {
     const uint8_t* before = k == 0 ? last_rest_ : batch.bytes(k - 1) + split[k - 1];
     const int before_len = k == 0 ? last_rest_len_ : length[k - 1] - split[k - 1];
     new_rest[k] =
-        rest_len > 0 && (rest_len != before_len ||
-                         std::memcmp(p + split[k], before, static_cast<size_t>(rest_len)) != 0);
+        rest_len > 0 && (rest_len != before_len || !SameBytes(p + split[k], before, rest_len));
     if (new_rest[k]) rest[k] = ValueTable::Key(p + split[k], rest_len);
     if (count > 1) {
       words_.PrefetchSlot(word[k]);
@@ -246,11 +261,8 @@ bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Ke
     return true;
   }
   if (!wide_ && !Widen()) return Refuse();
-  if (!spare_ && !spare_.Reserve(static_cast<size_t>(capacity_) * sizeof(uint32_t)))
-    return Refuse();
   const int rest_len = n - split;
-  if (rest_len != last_rest_len_ ||
-      std::memcmp(p + split, last_rest_, static_cast<size_t>(rest_len)) != 0) {
+  if (rest_len != last_rest_len_ || !SameBytes(p + split, last_rest_, rest_len)) {
     const int32_t rest =
         rest_key != nullptr ? rests_.Intern(*rest_key) : rests_.Intern(p + split, rest_len);
     if (rest < 0) return Refuse();

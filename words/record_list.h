@@ -35,7 +35,8 @@
 
 namespace kavinta {
 
-/// Told of each call of the sort, after its left part and before its right.
+/// Told of each call of the sort, after its left part and before its right
+/// (for the whole list, see RecordList::Sort).
 class SortProgress {
  public:
   virtual ~SortProgress() = default;
@@ -144,7 +145,11 @@ class RecordList {
   /// scans strict, exchanging also when I = J. Each partition step calls
   /// progress->Cell(I) after its left part is sorted and before its right
   /// part; pending ranges live on a heap stack, so no input can exhaust the
-  /// call stack. `progress` may be null.
+  /// call stack. `progress` may be null. The whole list of more than 150
+  /// records is sorted by counting instead: its cells are one position in
+  /// each fiftieth of the list (as the progress bar draws i * 50 div size(),
+  /// at most 48), in order, which draws what the partition steps draw (see
+  /// record_list.cc).
   void Sort(int32_t lo, int32_t hi, SortProgress* progress);
 
   /// Bytes held by the list (keys and value tables), for the benchmarks.
