@@ -9,7 +9,8 @@
 // The two alternate run by run; the table gives medians of wall time,
 // processor time (user, system) and the peak resident size of the child
 // (for the pipeline: its largest process), and the ratio pipeline / ours.
-// Corpora: both programs' kinds at two vocabulary sizes, written by
+// Corpora: both programs' kinds drawn from 1,000, 80,000 and 2,000,000 word
+// forms (capitals, signs and folding make the distinct words), written by
 // corpus_gen in a process of its own: a child's peak resident size starts
 // from its parent's peak, so this process never holds a corpus.
 //
@@ -115,10 +116,12 @@ int Main(int argc, char** argv) {
     const char* label;
   };
   const Case cases[] = {
-      {"kavinta20a", "20a", "80000", "frequency, large vocabulary"},
-      {"kavinta20a", "20a", "1000", "frequency, small vocabulary"},
-      {"kavinta23", "23", "80000", "index, large vocabulary"},
-      {"kavinta23", "23", "1000", "index, small vocabulary"},
+      {"kavinta20a", "20a", "1000", "frequency, 1,000 forms"},
+      {"kavinta20a", "20a", "80000", "frequency, 80,000 forms"},
+      {"kavinta20a", "20a", "2000000", "frequency, 2,000,000 forms"},
+      {"kavinta23", "23", "1000", "index, 1,000 forms"},
+      {"kavinta23", "23", "80000", "index, 80,000 forms"},
+      {"kavinta23", "23", "2000000", "index, 2,000,000 forms"},
   };
   std::printf("process_bench: %lld words per corpus, %d runs each, medians; whole processes\n\n",
               static_cast<long long>(words), runs);
