@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "words/byte_string.h"
 #include "words/record_list.h"
@@ -51,6 +52,21 @@ class IndexWriter {
   /// had a space too: only its location `loc` (encoded, after the space) is
   /// new. `loc_id` is equal for equal locations, or kUnknownLocation.
   void SameWord(const uint8_t* loc, int loc_len, uint32_t loc_id);
+  /// The same with the location decoded already: as the index lists it
+  /// after a word (", " and the location without its leading zeros) and
+  /// whole, as the problem file lists it.
+  void SameWord(std::string_view listed, std::string_view whole) {
+    if (!word_valid_) {
+      ++invalid_;
+      problems_.Put(invalid_word_.data(), invalid_word_.size());
+      problems_.Put(' ');
+      problems_.Put(whole);
+      problems_.LineEnd();
+      return;
+    }
+    index_.Put(listed);
+    ++records_of_head_;
+  }
   static constexpr uint32_t kUnknownLocation = UINT32_MAX;
 
   /// The closing lines of the three files, for `total` records in all.
@@ -270,6 +286,72 @@ void IndexWriter::Finish(int32_t total) {
   HeadCount();
 }
 
+/// The rest parts of a sorted list, each decoded once, by rest id: whether
+/// it begins with the space (the record splits there into word and
+/// location), and its location as SameWord takes it. Kept for lists of a
+/// moderate number of locations only, as it takes memory for each.
+class Locations {
+ public:
+  static constexpr int32_t kMost = 1 << 20;
+
+  explicit Locations(const RecordList& sorted) {
+    const int32_t count = sorted.rest_count();
+    if (count > kMost) return;
+    entries_.resize(static_cast<size_t>(count));
+    for (int32_t id = 0; id < count; ++id) {
+      const RecordList::Bytes rest = sorted.Rest(static_cast<uint32_t>(id));
+      Entry& e = entries_[static_cast<size_t>(id)];
+      e.at_space = rest.size > 0 && rest.data[0] == ' ';
+      if (!e.at_space) continue;
+      ByteString whole;
+      whole.assign(rest.data + 1, rest.size - 1);
+      if (MayHoldCode(whole.data(), whole.size())) {
+        whole.set_size(Decode(whole.data(), whole.size(), kCodes23));
+      }
+      // The location's leading zeros go, but not its last byte.
+      int zeros = 0;
+      while (whole.size() - zeros > 1 && whole[zeros] == '0') ++zeros;
+      e.at = static_cast<uint32_t>(bytes_.size());
+      bytes_.append(", ");
+      bytes_.append(whole.view().substr(static_cast<size_t>(zeros)));
+      e.listed = static_cast<uint8_t>(bytes_.size() - e.at);
+      bytes_.append(whole.view());
+      e.whole = static_cast<uint8_t>(whole.size());
+    }
+    kept_ = true;
+  }
+
+  bool kept() const { return kept_; }
+  // Inlined always: a call of a function that only prefetches counts as a
+  // call without effect.
+  [[gnu::always_inline]] void PrefetchEntry(uint32_t id) const {
+    __builtin_prefetch(&entries_[id]);
+  }
+  [[gnu::always_inline]] void PrefetchBytes(uint32_t id) const {
+    __builtin_prefetch(bytes_.data() + entries_[id].at);
+  }
+  bool at_space(uint32_t id) const { return entries_[id].at_space; }
+  std::string_view listed(uint32_t id) const {
+    const Entry& e = entries_[id];
+    return std::string_view(bytes_).substr(e.at, e.listed);
+  }
+  std::string_view whole(uint32_t id) const {
+    const Entry& e = entries_[id];
+    return std::string_view(bytes_).substr(e.at + e.listed, e.whole);
+  }
+
+ private:
+  struct Entry {
+    uint32_t at = 0;  // in bytes_: the listed form, then the whole one
+    uint8_t listed = 0;
+    uint8_t whole = 0;
+    bool at_space = false;
+  };
+  std::vector<Entry> entries_;
+  std::string bytes_;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
@@ -290,16 +372,30 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
   uint32_t known_word = kNoWord;            // the word id of the record before, with a space
   ByteString record;
   constexpr int32_t kAhead = 8;  // records fetched ahead of the one at hand
+  const auto locations = std::make_unique<Locations>(sorted);
   for (int32_t i = 1; i <= n; ++i) {
     progress.Step(i, n);
-    if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
     const uint32_t word = sorted.WordId(i);
+    const uint32_t rest_id = sorted.RestId(i);
+    if (locations->kept()) {
+      // Each record's location lies elsewhere: fetched some records ahead,
+      // its entry first, then its bytes.
+      if (i + 16 <= n) locations->PrefetchEntry(sorted.RestId(i + 16));
+      if (i + 8 <= n) locations->PrefetchBytes(sorted.RestId(i + 8));
+      if (word == known_word && locations->at_space(rest_id)) {
+        writer->SameWord(locations->listed(rest_id), locations->whole(rest_id));
+        continue;
+      }
+    } else {
+      if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
+      const RecordList::Bytes rest = sorted.RestPart(i);
+      if (word == known_word && rest.size > 0 && rest.data[0] == ' ') {
+        writer->SameWord(rest.data + 1, rest.size - 1, rest_id);
+        continue;
+      }
+    }
     const RecordList::Bytes rest = sorted.RestPart(i);
     const bool at_space = rest.size > 0 && rest.data[0] == ' ';
-    if (at_space && word == known_word) {
-      writer->SameWord(rest.data + 1, rest.size - 1, sorted.RestId(i));
-      continue;
-    }
     sorted.Get(i, record);
     writer->Record(record.data(), record.size());
     known_word = at_space ? word : kNoWord;

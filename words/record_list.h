@@ -136,6 +136,14 @@ class RecordList {
     words_.Prefetch(static_cast<int32_t>(WordId(i)));
     if (wide_) rests_.Prefetch(static_cast<int32_t>(RestId(i)));
   }
+  /// How many distinct rest parts the list has met; after a sort, rest ids
+  /// run from 0 to this, in the byte order of the rest parts.
+  int32_t rest_count() const { return wide_ ? rests_.size() : 1; }
+  /// The rest part of id `id` (0 <= id < rest_count()).
+  Bytes Rest(uint32_t id) const {
+    if (!wide_) return {nullptr, 0};
+    return {rests_.Data(static_cast<int32_t>(id)), rests_.Length(static_cast<int32_t>(id))};
+  }
   /// How many records from i on (i included) equal record i; for a sorted
   /// list, the run of equal records that starts at i.
   int32_t RunLength(int32_t i) const;
