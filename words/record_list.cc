@@ -253,7 +253,8 @@ bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Ke
   }
   // The keys are reserved for the whole capacity at once so that they never
   // move; pages not yet written cost no memory.
-  if (!keys_ && !keys_.Reserve(static_cast<size_t>(capacity_) * sizeof(uint32_t))) return Refuse();
+  if (!keys_ && !keys_.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint32_t))))
+    return Refuse();
   const int32_t word = words_.Intern(word_key);
   if (word < 0) return Refuse();
   if (split == n && !wide_) {
@@ -279,9 +280,10 @@ bool RecordList::Widen() {
   // byte order.
   if (rests_.Intern(nullptr, 0) != 0) return false;
   // The counted sort of 8-byte keys spreads the word ids by rest first.
-  if (!spare_ && !spare_.Reserve(static_cast<size_t>(capacity_) * sizeof(uint32_t))) return false;
+  if (!spare_ && !spare_.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint32_t))))
+    return false;
   LargeBlock wide;
-  if (!wide.Reserve(static_cast<size_t>(capacity_) * sizeof(uint64_t))) return false;
+  if (!wide.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint64_t)))) return false;
   auto* to = reinterpret_cast<uint64_t*>(wide.get());
   const uint32_t* from = NarrowKeys();
   for (int32_t k = 0; k < size_; ++k) to[k] = uint64_t{from[k]} << 32;
@@ -404,7 +406,8 @@ void RecordList::Sort(int32_t lo, int32_t hi, SortProgress* progress) {
   const bool can_count =
       words_.AcquireWorkspace() &&
       (!wide_ || (rests_.AcquireWorkspace() &&
-                  (spare_ || spare_.Reserve(static_cast<size_t>(capacity_) * sizeof(uint32_t)))));
+                  (spare_ || spare_.Reserve(ReservedSize(static_cast<size_t>(capacity_) *
+                                                         sizeof(uint32_t))))));
   if (lo == 1 && hi == size_ && size_ >= kCountedSortMin && can_count) {
     CountedSort(progress);
   } else if (wide_) {

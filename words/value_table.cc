@@ -135,7 +135,7 @@ bool ValueTable::Reserve() {
   if (size_ == places_room_) {
     const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * places_room_));
     LargeBlock grown;
-    if (!grown.Reserve(static_cast<size_t>(room) * sizeof(uint32_t))) return false;
+    if (!grown.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(uint32_t)))) return false;
     if (size_ > 0) std::memcpy(grown.get(), places_.get(), static_cast<size_t>(size_) * 4);
     places_ = std::move(grown);
     places_room_ = room;
@@ -143,7 +143,7 @@ bool ValueTable::Reserve() {
   if (size_ >= work_room_) {
     // Only address space until a renumbering writes it.
     const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * size_));
-    if (!work_.Reserve(static_cast<size_t>(room) * sizeof(Entry))) {
+    if (!work_.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(Entry)))) {
       work_room_ = 0;
       return false;
     }
@@ -159,14 +159,14 @@ bool ValueTable::Reserve() {
 bool ValueTable::AcquireWorkspace() {
   if (work_ || size_ == 0) return true;
   const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * size_));
-  if (!work_.Reserve(static_cast<size_t>(room) * sizeof(Entry))) return false;
+  if (!work_.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(Entry)))) return false;
   work_room_ = room;
   return true;
 }
 
 bool ValueTable::GrowSlots(int bits) {
   LargeBlock grown;
-  if (!grown.Reserve((size_t{1} << bits) * sizeof(uint32_t))) return false;
+  if (!grown.Reserve(ReservedSize((size_t{1} << bits) * sizeof(uint32_t)))) return false;
   slots_ = std::move(grown);
   slot_bits_ = bits;
   for (int32_t id = 0; id < size_; ++id) {
