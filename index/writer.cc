@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "os/large_memory.h"
 #include "words/byte_string.h"
 #include "words/record_list.h"
 #include "words/sort_key.h"
+#include "words/value_table.h"
 
 namespace kavinta {
 namespace {
@@ -297,12 +298,19 @@ class Locations {
   explicit Locations(const RecordList& sorted) {
     const int32_t count = sorted.rest_count();
     if (count > kMost) return;
-    entries_.resize(static_cast<size_t>(count));
+    // Room for both forms of each location: decoding only shortens.
+    size_t room = 0;
+    for (int32_t id = 0; id < count; ++id) {
+      room += 2 * static_cast<size_t>(sorted.Rest(static_cast<uint32_t>(id)).size) + 2;
+    }
+    if (!entries_.Reserve(ReservedSize(static_cast<size_t>(count) * sizeof(Entry))) ||
+        !bytes_.Reserve(ReservedSize(room))) {
+      return;
+    }
+    size_t at = 0;
     for (int32_t id = 0; id < count; ++id) {
       const RecordList::Bytes rest = sorted.Rest(static_cast<uint32_t>(id));
-      Entry& e = entries_[static_cast<size_t>(id)];
-      e.at_space = rest.size > 0 && rest.data[0] == ' ';
-      if (!e.at_space) continue;
+      if (rest.size == 0 || rest.data[0] != ' ') continue;  // its entry stays zero
       ByteString whole;
       whole.assign(rest.data + 1, rest.size - 1);
       if (MayHoldCode(whole.data(), whole.size())) {
@@ -311,44 +319,50 @@ class Locations {
       // The location's leading zeros go, but not its last byte.
       int zeros = 0;
       while (whole.size() - zeros > 1 && whole[zeros] == '0') ++zeros;
-      e.at = static_cast<uint32_t>(bytes_.size());
-      bytes_.append(", ");
-      bytes_.append(whole.view().substr(static_cast<size_t>(zeros)));
-      e.listed = static_cast<uint8_t>(bytes_.size() - e.at);
-      bytes_.append(whole.view());
+      Entry& e = entry(static_cast<uint32_t>(id));
+      e.at = static_cast<uint32_t>(at);
+      e.at_space = true;
+      uint8_t* out = bytes_.get() + at;
+      out[0] = ',';
+      out[1] = ' ';
+      std::memcpy(out + 2, whole.data() + zeros, static_cast<size_t>(whole.size() - zeros));
+      e.listed = static_cast<uint8_t>(2 + whole.size() - zeros);
+      std::memcpy(out + e.listed, whole.data(), static_cast<size_t>(whole.size()));
       e.whole = static_cast<uint8_t>(whole.size());
+      at += e.listed + e.whole;
     }
     kept_ = true;
   }
 
+  /// Without the memory for them, the locations are not kept.
   bool kept() const { return kept_; }
   // Inlined always: a call of a function that only prefetches counts as a
   // call without effect.
-  [[gnu::always_inline]] void PrefetchEntry(uint32_t id) const {
-    __builtin_prefetch(&entries_[id]);
-  }
+  [[gnu::always_inline]] void PrefetchEntry(uint32_t id) const { __builtin_prefetch(&entry(id)); }
   [[gnu::always_inline]] void PrefetchBytes(uint32_t id) const {
-    __builtin_prefetch(bytes_.data() + entries_[id].at);
+    __builtin_prefetch(bytes_.get() + entry(id).at);
   }
-  bool at_space(uint32_t id) const { return entries_[id].at_space; }
+  bool at_space(uint32_t id) const { return entry(id).at_space; }
   std::string_view listed(uint32_t id) const {
-    const Entry& e = entries_[id];
-    return std::string_view(bytes_).substr(e.at, e.listed);
+    const Entry& e = entry(id);
+    return {reinterpret_cast<const char*>(bytes_.get()) + e.at, e.listed};
   }
   std::string_view whole(uint32_t id) const {
-    const Entry& e = entries_[id];
-    return std::string_view(bytes_).substr(e.at + e.listed, e.whole);
+    const Entry& e = entry(id);
+    return {reinterpret_cast<const char*>(bytes_.get()) + e.at + e.listed, e.whole};
   }
 
  private:
   struct Entry {
-    uint32_t at = 0;  // in bytes_: the listed form, then the whole one
-    uint8_t listed = 0;
-    uint8_t whole = 0;
-    bool at_space = false;
+    uint32_t at;  // in bytes_: the listed form, then the whole one
+    uint8_t listed;
+    uint8_t whole;
+    bool at_space;
   };
-  std::vector<Entry> entries_;
-  std::string bytes_;
+  Entry& entry(uint32_t id) const { return reinterpret_cast<Entry*>(entries_.get())[id]; }
+
+  LargeBlock entries_;  // zero-filled: no location
+  LargeBlock bytes_;
   bool kept_ = false;
 };
 
@@ -377,6 +391,7 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
     progress.Step(i, n);
     const uint32_t word = sorted.WordId(i);
     const uint32_t rest_id = sorted.RestId(i);
+    if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
     if (locations->kept()) {
       // Each record's location lies elsewhere: fetched some records ahead,
       // its entry first, then its bytes.
@@ -387,7 +402,6 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
         continue;
       }
     } else {
-      if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
       const RecordList::Bytes rest = sorted.RestPart(i);
       if (word == known_word && rest.size > 0 && rest.data[0] == ' ') {
         writer->SameWord(rest.data + 1, rest.size - 1, rest_id);
