@@ -60,11 +60,11 @@ Job MakeJob(const Program& program, const CommandLine& c, const std::string& fil
   const std::string folder = !c.output_folder.empty() ? c.output_folder
                              : has_folder             ? FolderOf(stem_with_folder)
                                                       : ".";
-  for (const OutputSpec& spec : program.outputs) {
+  for (const OutputSpec& output : program.outputs) {
     // A file of a fixed name would be written over by the next FILE of the
     // call: with several, each takes its text's base name.
-    std::string name = spec.fixed_name && c.files.size() == 1 ? std::string(spec.suffix)
-                                                              : stem + std::string(spec.suffix);
+    std::string name = output.fixed_name && c.files.size() == 1 ? std::string(output.suffix)
+                                                                : stem + std::string(output.suffix);
     OutputName out;
     out.file_name = Join(folder, name);
     out.shown_name = out.file_name;

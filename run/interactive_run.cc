@@ -84,13 +84,13 @@ void WriteOutput(const Program& program, RunState& s) {
   Console& c = s.console;
   const std::string input_name = FileNameOfTyped(s.base_name + ".txt");
   std::vector<OutputName> names;
-  for (const OutputSpec& spec : program.outputs) {
+  for (const OutputSpec& output : program.outputs) {
     OutputName name;
-    name.shown_name = CutLine(spec.fixed_name ? std::string(spec.suffix)
-                                              : s.base_name + std::string(spec.suffix));
+    name.shown_name = CutLine(output.fixed_name ? std::string(output.suffix)
+                                                : s.base_name + std::string(output.suffix));
     name.file_name = Cp857NameToUtf8(name.shown_name);
     // A file of a fixed name may be the input itself: it is left alone.
-    name.is_input = spec.fixed_name && s.fs.SameFile(input_name, name.file_name);
+    name.is_input = output.fixed_name && s.fs.SameFile(input_name, name.file_name);
     names.push_back(std::move(name));
   }
   FileWriting writing(program, s.fs, names);

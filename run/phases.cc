@@ -83,10 +83,10 @@ WriteReport FileWriting::Commit() {
   // would now mislead (a problem file of a run with problems); it goes, but
   // only after a run whose files are all in place.
   for (size_t k = 0; k < names_.size(); ++k) {
-    const OutputSpec& spec = program_.outputs[k];
-    if (result_.keep[k] || names_[k].is_input || spec.note_when_earlier_stays.empty()) continue;
+    const OutputSpec& output = program_.outputs[k];
+    if (result_.keep[k] || names_[k].is_input || output.note_when_earlier_stays.empty()) continue;
     if (!fs_.Remove(names_[k].file_name)) {
-      report.earlier_stayed.emplace_back(spec.note_when_earlier_stays, names_[k].shown_name);
+      report.earlier_stayed.emplace_back(output.note_when_earlier_stays, names_[k].shown_name);
     }
   }
   return report;
