@@ -12,12 +12,24 @@
 //   for kavinta23:  a location ("0012", or folio style "12a/3"), then
 //                   5 to 15 words;
 //   for kavinta20a: 5 to 15 words.
+//
+// That is the zipf shape. The other shapes are the inputs a program must not
+// slow down on or grow on, with the same number of words:
+//   equal:    the lines of zipf, every word the same one;
+//   distinct: the lines of zipf, no two words alike: a short stem, then the
+//             word's number scrambled and spelled in syllables ("tephicıda"),
+//             9 to 12 bytes in 5 million words (fewer words, shorter ones);
+//   one-line: the words of zipf on one line without a line break (for
+//             kavinta23 after one location);
+//   located:  one word of zipf per line, for kavinta23 after a location of
+//             its own, counted up from "0000001".
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +37,9 @@ namespace kavinta::bench {
 
 /// Which program's texts a corpus looks like.
 enum class CorpusKind { kIndex23, kFrequency20a };
+
+/// How the words and lines of a corpus are laid out (see above).
+enum class CorpusShape { kZipf, kEqual, kDistinct, kOneLine, kLocated };
 
 struct CorpusOptions {
   CorpusKind kind = CorpusKind::kIndex23;
@@ -34,6 +49,7 @@ struct CorpusOptions {
   /// and signs vary it); 80,000 give about 390,000 distinct words in 5
   /// million.
   int forms = 80'000;
+  CorpusShape shape = CorpusShape::kZipf;
 };
 
 namespace corpus_detail {
@@ -204,6 +220,51 @@ inline void AppendLocation(std::string& out, int64_t line) {
   out += buf;
 }
 
+// A location of the located shape: the line's number, "0000001" and up.
+inline void AppendCountedLocation(std::string& out, int64_t line) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%07lld", static_cast<long long>(line));
+  out += buf;
+}
+
+// The distinct shape's words: a short stem, then the word's number spelled
+// in a fixed count of syllables, a consonant and a vowel each. As that count
+// is fixed, no two numbers give the same word whatever stems go before them.
+class DistinctWords {
+ public:
+  DistinctWords(const std::vector<std::string>& stems, int64_t words) {
+    for (const std::string& s : stems) {
+      if (s.size() <= 4) stems_.push_back(s);
+    }
+    const char* consonants[] = {"b", "c", "\xE7", "d", "f", "g",    "h", "j", "k", "l",
+                                "m", "n", "p",    "r", "s", "\xFE", "t", "v", "y", "z"};
+    const char* vowels[] = {"a", "e", "\xFD", "i", "o", "\xF6", "u", "\xFC"};
+    for (const char* c : consonants) {
+      for (const char* v : vowels) syllables_.push_back(std::string(c) + v);
+    }
+    numbers_ = syllables_.size() * syllables_.size() * syllables_.size();
+    for (count_ = 3; numbers_ < static_cast<uint64_t>(words); ++count_) {
+      numbers_ *= syllables_.size();
+    }
+  }
+
+  /// The word of number n (0 <= n < the corpus's words).
+  std::string Word(Rng& rng, uint64_t n) const {
+    std::string w = stems_[rng.Below(static_cast<uint32_t>(stems_.size()))];
+    // A factor prime to the syllables' count scrambles the numbers one to
+    // one, so that neighbouring words differ from their first syllable on.
+    uint64_t x = n * 1'000'003 % numbers_;
+    for (int k = 0; k < count_; ++k, x /= syllables_.size()) w += syllables_[x % syllables_.size()];
+    return w;
+  }
+
+ private:
+  std::vector<std::string> stems_;
+  std::vector<std::string> syllables_;
+  int count_ = 0;
+  uint64_t numbers_ = 0;  // syllables_.size() to the power count_
+};
+
 }  // namespace corpus_detail
 
 /// The whole corpus as one string of Windows-1254 bytes.
@@ -225,6 +286,12 @@ inline std::string GenerateCorpus(const CorpusOptions& options) {
   double total = 0;
   for (int k = 0; k < kForms; ++k) cumulative[k] = total += 1.0 / (k + 2.7);
 
+  const CorpusShape shape = options.shape;
+  const bool index = options.kind == CorpusKind::kIndex23;
+  const char* equal_word = index ? "g\xF6r.d\xFC" : "g\xF6rd\xFC";  // gör.dü, gördü
+  std::optional<DistinctWords> distinct;
+  if (shape == CorpusShape::kDistinct) distinct.emplace(stems, options.words);
+
   std::string out;
   out.reserve(static_cast<size_t>(options.words) * 9);
   int64_t written = 0;
@@ -232,35 +299,50 @@ inline std::string GenerateCorpus(const CorpusOptions& options) {
   std::string w;
   while (written < options.words) {
     ++line;
-    if (options.kind == CorpusKind::kIndex23) {
+    if (index && shape == CorpusShape::kLocated) {
+      AppendCountedLocation(out, line);
+      out += ' ';
+    } else if (index && (shape != CorpusShape::kOneLine || line == 1)) {
       AppendLocation(out, line);
       out += rng.Chance(50) ? '\t' : ' ';
     }
-    int64_t n = std::min<int64_t>(5 + rng.Below(11), options.words - written);
+    int64_t n = shape == CorpusShape::kLocated
+                    ? 1
+                    : std::min<int64_t>(5 + rng.Below(11), options.words - written);
     for (int64_t k = 0; k < n; ++k) {
-      double u = rng.Unit() * total;
-      size_t rank = static_cast<size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), u) -
-                                        cumulative.begin());
-      w = forms[std::min<size_t>(rank, kForms - 1)];
-      if (rng.Chance(80)) Capitalise(w, /*whole=*/rng.Chance(60));
-      if (rng.Chance(15)) {
-        size_t at = std::min<size_t>(w.size(), 3 + rng.Below(5));
-        w.insert(w.begin() + static_cast<std::ptrdiff_t>(at), '\'');  // ev'de
+      if (shape == CorpusShape::kEqual) {
+        out += equal_word;
+      } else if (shape == CorpusShape::kDistinct) {
+        out += distinct->Word(rng, static_cast<uint64_t>(written + k));
+      } else {
+        double u = rng.Unit() * total;
+        size_t rank = static_cast<size_t>(
+            std::lower_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin());
+        w = forms[std::min<size_t>(rank, kForms - 1)];
+        if (rng.Chance(80)) Capitalise(w, /*whole=*/rng.Chance(60));
+        if (rng.Chance(15)) {
+          size_t at = std::min<size_t>(w.size(), 3 + rng.Below(5));
+          w.insert(w.begin() + static_cast<std::ptrdiff_t>(at), '\'');  // ev'de
+        }
+        if (rng.Chance(20)) {
+          bool paren = rng.Chance(500);
+          w.insert(w.begin(), paren ? '(' : '"');
+          w.push_back(paren ? ')' : '"');
+        }
+        if (rng.Chance(100)) w += ",;?!."[rng.Below(5)];
+        out += w;
       }
-      if (rng.Chance(20)) {
-        bool paren = rng.Chance(500);
-        w.insert(w.begin(), paren ? '(' : '"');
-        w.push_back(paren ? ')' : '"');
-      }
-      if (rng.Chance(100)) w += ",;?!."[rng.Below(5)];
-      out += w;
       if (k + 1 < n) {
         uint32_t sep = rng.Below(100);
         out += sep < 3 ? "\t" : sep < 5 ? "  " : " ";
       }
     }
     written += n;
-    out += "\r\n";
+    if (shape != CorpusShape::kOneLine) {
+      out += "\r\n";
+    } else if (written < options.words) {
+      out += ' ';
+    }
   }
   return out;
 }

@@ -1,12 +1,17 @@
 // Writes a synthetic transcription for either program (see corpus.h).
 //
-//   corpus_gen [--program 23|20a] [--words N] [--forms N] [--seed S] [--out PATH]
+//   corpus_gen [--program 23|20a] [--shape zipf|equal|distinct|one-line|located]
+//              [--words N] [--forms N] [--seed S] [--out PATH]
 //
-// Without --out the text goes to standard output.
+// The shape is zipf unless given. Without --out the text goes to standard
+// output.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "bench/corpus.h"
 
@@ -14,8 +19,9 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: corpus_gen [--program 23|20a] [--words N] [--forms N] [--seed S] "
-               "[--out PATH]\n");
+               "usage: corpus_gen [--program 23|20a] [--shape "
+               "zipf|equal|distinct|one-line|located]\n"
+               "                  [--words N] [--forms N] [--seed S] [--out PATH]\n");
   return 2;
 }
 
@@ -36,6 +42,17 @@ int main(int argc, char** argv) {
       } else {
         return Usage();
       }
+    } else if (arg == "--shape") {
+      using kavinta::bench::CorpusShape;
+      const std::pair<const char*, CorpusShape> shapes[] = {{"zipf", CorpusShape::kZipf},
+                                                            {"equal", CorpusShape::kEqual},
+                                                            {"distinct", CorpusShape::kDistinct},
+                                                            {"one-line", CorpusShape::kOneLine},
+                                                            {"located", CorpusShape::kLocated}};
+      auto it = std::find_if(std::begin(shapes), std::end(shapes),
+                             [&](const auto& s) { return std::strcmp(value, s.first) == 0; });
+      if (it == std::end(shapes)) return Usage();
+      options.shape = it->second;
     } else if (arg == "--words") {
       options.words = std::strtoll(value, nullptr, 10);
       if (options.words < 0) return Usage();

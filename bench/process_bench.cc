@@ -14,7 +14,17 @@
 // corpus_gen in a process of its own: a child's peak resident size starts
 // from its parent's peak, so this process never holds a corpus.
 //
-//   process_bench [--words N] [--runs R] [--seed S]
+// A second table, shapes, looks for inputs that a program falls off a cliff
+// on: the same number of words all equal, all distinct, on one line, and one
+// to a line (for the index after a location each; corpus.h), beside the
+// 80,000 forms corpus of the same program, without the pipeline. Besides the times it
+// gives the page faults, major and minor, as a program that maps or grows
+// its memory badly shows there first.
+//
+//   process_bench [--words N] [--runs R] [--seed S] [--only main|shapes]
+//
+// Runs default to 5 for the main table and 3 for the shapes, about four
+// minutes in all on two cores; --runs sets both.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -40,6 +50,7 @@ namespace {
 
 struct Figures {
   double wall = 0, user = 0, system = 0, rss_mib = 0;
+  double major_faults = 0, minor_faults = 0;
   int status = -1;
 };
 
@@ -68,22 +79,32 @@ Figures Spawn(const std::vector<std::string>& args) {
   f.user = seconds(usage.ru_utime);
   f.system = seconds(usage.ru_stime);
   f.rss_mib = usage.ru_maxrss / 1024.0;  // KiB on Linux; the largest of the waited processes
+  f.major_faults = static_cast<double>(usage.ru_majflt);
+  f.minor_faults = static_cast<double>(usage.ru_minflt);
   f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return f;
 }
 
 struct Medians {
-  double wall, user, system, rss;
+  double wall, wall_min, user, system, rss, major_faults, minor_faults;
 };
 Medians MedianOf(const std::vector<Figures>& runs) {
-  std::vector<double> wall, user, system, rss;
+  std::vector<double> wall, user, system, rss, major_faults, minor_faults;
   for (const Figures& f : runs) {
     wall.push_back(f.wall);
     user.push_back(f.user);
     system.push_back(f.system);
     rss.push_back(f.rss_mib);
+    major_faults.push_back(f.major_faults);
+    minor_faults.push_back(f.minor_faults);
   }
-  return {Median(wall), Median(user), Median(system), Median(rss)};
+  return {.wall = Median(wall),
+          .wall_min = *std::min_element(wall.begin(), wall.end()),
+          .user = Median(user),
+          .system = Median(system),
+          .rss = Median(rss),
+          .major_faults = Median(major_faults),
+          .minor_faults = Median(minor_faults)};
 }
 
 /// The number after "Madde başı:" in a list or index (Windows-1254).
@@ -96,47 +117,48 @@ long long Heads(const std::string& path) {
   return std::atoll(last.c_str());
 }
 
-int Main(int argc, char** argv) {
-  int64_t words = 5'000'000;
-  int runs = 5;
-  uint64_t seed = 1;
-  for (int k = 1; k + 1 < argc; k += 2) {
-    if (std::strcmp(argv[k], "--words") == 0) words = std::strtoll(argv[k + 1], nullptr, 10);
-    if (std::strcmp(argv[k], "--runs") == 0) runs = std::max(1, std::atoi(argv[k + 1]));
-    if (std::strcmp(argv[k], "--seed") == 0) seed = std::strtoull(argv[k + 1], nullptr, 10);
-  }
-  const std::filesystem::path programs = std::filesystem::canonical("/proc/self/exe").parent_path();
-  BenchFolder folder("kavinta-process-bench");
-  std::filesystem::create_directory("out");
+/// Writes korpus.txt with corpus_gen; false when that failed.
+bool MakeCorpus(const std::filesystem::path& programs, const char* kind, const char* shape,
+                const char* forms, int64_t words, uint64_t seed) {
+  const Figures made = Spawn({(programs / "corpus_gen").string(), "--program", kind, "--shape",
+                              shape, "--words", std::to_string(words), "--forms", forms, "--seed",
+                              std::to_string(seed), "--out", "korpus.txt"});
+  if (made.status != 0) std::fprintf(stderr, "process_bench: corpus_gen failed\n");
+  return made.status == 0;
+}
 
-  struct Case {
-    const char* program;
-    const char* kind;  // corpus_gen's --program
-    const char* forms;
-    const char* label;
-  };
+bool Succeeded(const Figures& f, const char* program) {
+  if (f.status == 0) return true;
+  std::fprintf(stderr, "process_bench: %s ended with status %d\n", program, f.status);
+  return false;
+}
+
+struct Case {
+  const char* program;
+  const char* kind;  // corpus_gen's --program
+  const char* shape;
+  const char* forms;
+  const char* label;
+};
+
+/// The six corpora of the main table, ours beside the pipeline.
+bool MainTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
   const Case cases[] = {
-      {"kavinta20a", "20a", "1000", "frequency, 1,000 forms"},
-      {"kavinta20a", "20a", "80000", "frequency, 80,000 forms"},
-      {"kavinta20a", "20a", "2000000", "frequency, 2,000,000 forms"},
-      {"kavinta23", "23", "1000", "index, 1,000 forms"},
-      {"kavinta23", "23", "80000", "index, 80,000 forms"},
-      {"kavinta23", "23", "2000000", "index, 2,000,000 forms"},
+      {"kavinta20a", "20a", "zipf", "1000", "frequency, 1,000 forms"},
+      {"kavinta20a", "20a", "zipf", "80000", "frequency, 80,000 forms"},
+      {"kavinta20a", "20a", "zipf", "2000000", "frequency, 2,000,000 forms"},
+      {"kavinta23", "23", "zipf", "1000", "index, 1,000 forms"},
+      {"kavinta23", "23", "zipf", "80000", "index, 80,000 forms"},
+      {"kavinta23", "23", "zipf", "2000000", "index, 2,000,000 forms"},
   };
   std::printf("process_bench: %lld words per corpus, %d runs each, medians; whole processes\n\n",
               static_cast<long long>(words), runs);
-  std::printf("%-28s %7s %8s | %-10s %6s %6s %6s %8s | %8s %6s %8s | %6s\n", "corpus", "MB",
-              "distinct", "program", "wall", "user", "sys", "peak", "pipeline", "cpu", "peak",
-              "ratio");
+  std::printf("%-26s %6s %8s | %-10s %6s %6s %6s %6s %8s %8s | %8s %6s %8s | %6s\n", "corpus", "MB",
+              "distinct", "program", "wall", "min", "user", "sys", "peak", "minflt", "pipeline",
+              "cpu", "peak", "ratio");
   bool all_ok = true;
   for (const Case& c : cases) {
-    const Figures made = Spawn({(programs / "corpus_gen").string(), "--program", c.kind, "--words",
-                                std::to_string(words), "--forms", c.forms, "--seed",
-                                std::to_string(seed), "--out", "korpus.txt"});
-    if (made.status != 0) {
-      std::fprintf(stderr, "process_bench: corpus_gen failed\n");
-      return 1;
-    }
+    if (!MakeCorpus(programs, c.kind, c.shape, c.forms, words, seed)) return false;
     const double corpus_mb = std::filesystem::file_size("korpus.txt") / 1e6;
 
     const std::string program = (programs / c.program).string();
@@ -149,24 +171,101 @@ int Main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
       our_runs.push_back(Spawn(ours));
       pipeline_runs.push_back(Spawn(pipeline));
-      if (our_runs.back().status != 0) {
-        std::fprintf(stderr, "process_bench: %s ended with status %d\n", c.program,
-                     our_runs.back().status);
-        all_ok = false;
-      }
+      all_ok = Succeeded(our_runs.back(), c.program) && all_ok;
     }
     const Medians a = MedianOf(our_runs);
     const Medians b = MedianOf(pipeline_runs);
     std::printf(
-        "%-28s %7.1f %8lld | %-10s %6.3f %6.3f %6.3f %6.1f M | %8.3f %6.3f %6.1f M | %6.2f\n",
-        c.label, corpus_mb, Heads("out/korpusDizin.txt"), c.program, a.wall, a.user, a.system,
-        a.rss, b.wall, b.user + b.system, b.rss, b.wall / a.wall);
+        "%-26s %6.1f %8lld | %-10s %6.3f %6.3f %6.3f %6.3f %6.1f M %8.0f | %8.3f %6.3f %6.1f M | "
+        "%6.2f\n",
+        c.label, corpus_mb, Heads("out/korpusDizin.txt"), c.program, a.wall, a.wall_min, a.user,
+        a.system, a.rss, a.minor_faults, b.wall, b.user + b.system, b.rss, b.wall / a.wall);
     std::fflush(stdout);
   }
   std::printf(
-      "\nwall, user, sys in seconds; peak: the child's peak resident size in MiB;\n"
+      "\nwall, user, sys in seconds (min: the shortest wall time); peak: the child's peak\n"
+      "resident size in MiB; minflt: its minor page faults;\n"
       "distinct: the \"Madde başı\" total (distinct words, or heads of the index);\n"
       "ratio: the pipeline's wall time over ours (above 1: ours is faster)\n");
+  return all_ok;
+}
+
+/// Each program on the corpora of every shape, the zipf one first as the
+/// measure of the others.
+bool ShapesTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
+  const Case cases[] = {
+      {"kavinta20a", "20a", "zipf", "80000", "frequency, zipf"},
+      {"kavinta20a", "20a", "equal", "80000", "frequency, equal"},
+      {"kavinta20a", "20a", "distinct", "80000", "frequency, distinct"},
+      {"kavinta20a", "20a", "one-line", "80000", "frequency, one line"},
+      {"kavinta20a", "20a", "located", "80000", "frequency, located"},
+      {"kavinta23", "23", "zipf", "80000", "index, zipf"},
+      {"kavinta23", "23", "equal", "80000", "index, equal"},
+      {"kavinta23", "23", "distinct", "80000", "index, distinct"},
+      {"kavinta23", "23", "one-line", "80000", "index, one line"},
+      {"kavinta23", "23", "located", "80000", "index, located"},
+  };
+  std::printf("shapes: %lld words per corpus, %d runs each, medians; whole processes\n\n",
+              static_cast<long long>(words), runs);
+  std::printf("%-26s %6s %8s | %-10s %6s %6s %6s %6s %8s %6s %8s | %6s %6s\n", "corpus", "MB",
+              "distinct", "program", "wall", "min", "user", "sys", "peak", "majflt", "minflt",
+              "wall/z", "peak/z");
+  bool all_ok = true;
+  Medians zipf{};
+  for (const Case& c : cases) {
+    if (!MakeCorpus(programs, c.kind, c.shape, c.forms, words, seed)) return false;
+    const double corpus_mb = std::filesystem::file_size("korpus.txt") / 1e6;
+
+    const std::string program = (programs / c.program).string();
+    std::vector<Figures> our_runs;
+    for (int r = 0; r < runs; ++r) {
+      our_runs.push_back(Spawn({program, "-q", "-o", "out", "korpus.txt"}));
+      all_ok = Succeeded(our_runs.back(), c.program) && all_ok;
+    }
+    const Medians a = MedianOf(our_runs);
+    if (std::strcmp(c.shape, "zipf") == 0) zipf = a;
+    const double wall_ratio = a.wall / zipf.wall, rss_ratio = a.rss / zipf.rss;
+    std::printf(
+        "%-26s %6.1f %8lld | %-10s %6.3f %6.3f %6.3f %6.3f %6.1f M %6.0f %8.0f | %6.2f %6.2f%s\n",
+        c.label, corpus_mb, Heads("out/korpusDizin.txt"), c.program, a.wall, a.wall_min, a.user,
+        a.system, a.rss, a.major_faults, a.minor_faults, wall_ratio, rss_ratio,
+        wall_ratio >= 2 || rss_ratio >= 2 ? "  <<" : "");
+    std::fflush(stdout);
+  }
+  std::printf(
+      "\nour program only, the pipeline is not run here; zipf: 80,000 forms as in the main\n"
+      "table; equal: one word throughout; distinct: no word twice; one line: no line break\n"
+      "(the index: one location); located: one word a line (the index: after a location each);\n"
+      "wall, user, sys in seconds (min: the shortest wall time); peak: peak resident size in\n"
+      "MiB; majflt, minflt: major and minor page faults; wall/z, peak/z: over those of\n"
+      "the zipf corpus of the same program, << at 2 or more\n");
+  return all_ok;
+}
+
+int Main(int argc, char** argv) {
+  int64_t words = 5'000'000;
+  int runs = 0;  // 0: each table's own
+  uint64_t seed = 1;
+  std::string only;
+  for (int k = 1; k + 1 < argc; k += 2) {
+    if (std::strcmp(argv[k], "--words") == 0) words = std::strtoll(argv[k + 1], nullptr, 10);
+    if (std::strcmp(argv[k], "--runs") == 0) runs = std::max(1, std::atoi(argv[k + 1]));
+    if (std::strcmp(argv[k], "--seed") == 0) seed = std::strtoull(argv[k + 1], nullptr, 10);
+    if (std::strcmp(argv[k], "--only") == 0) only = argv[k + 1];
+  }
+  if (!only.empty() && only != "main" && only != "shapes") {
+    std::fprintf(stderr,
+                 "usage: process_bench [--words N] [--runs R] [--seed S] [--only main|shapes]\n");
+    return 2;
+  }
+  const std::filesystem::path programs = std::filesystem::canonical("/proc/self/exe").parent_path();
+  BenchFolder folder("kavinta-process-bench");
+  std::filesystem::create_directory("out");
+
+  bool all_ok = true;
+  if (only != "shapes") all_ok = MainTable(programs, words, runs > 0 ? runs : 5, seed);
+  if (only.empty()) std::printf("\n");
+  if (only != "main") all_ok = ShapesTable(programs, words, runs > 0 ? runs : 3, seed) && all_ok;
   return all_ok ? 0 : 1;
 }
 
