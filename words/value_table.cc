@@ -46,15 +46,20 @@ uint64_t WordOf(const uint8_t* p, int n, int k) {
 /// depth on (capped at 9: "more than 8"); its id; and room for its block's
 /// place once sorted.
 struct Entry {
+  // Bytes left (0..9) in the top 4 bits, then a bit set once the entry is
+  // known to hold the same value as the one before it, the id below.
   uint64_t key;
-  uint32_t id_and_rest;  // bytes left (0..9) in the top 4 bits, the id below
+  uint32_t id_and_rest;
   uint32_t place;
 };
 static_assert(sizeof(Entry) == 16);
-constexpr int kIdBitsOfEntry = 28;
+constexpr int kRestShift = 28;
+constexpr uint32_t kSameAsBefore = 1u << 27;
+constexpr uint32_t kEntryIdMask = kSameAsBefore - 1;
 
-uint32_t EntryId(const Entry& e) { return e.id_and_rest & ((1u << kIdBitsOfEntry) - 1); }
-uint32_t EntryRest(const Entry& e) { return e.id_and_rest >> kIdBitsOfEntry; }
+uint32_t EntryId(const Entry& e) { return e.id_and_rest & kEntryIdMask; }
+uint32_t EntryRest(const Entry& e) { return e.id_and_rest >> kRestShift; }
+bool SameAsBefore(const Entry& e) { return (e.id_and_rest & kSameAsBefore) != 0; }
 
 // Two distinct values with the same 8 bytes at a depth differ further on or
 // in their lengths: the one that ends first (fewer bytes left) comes first,
@@ -71,8 +76,10 @@ constexpr int32_t kFirstRoom = 1024;
 
 }  // namespace
 
-ValueTable::ValueTable(int32_t max_values)
+ValueTable::ValueTable(int32_t max_values, Lookup lookup, int32_t most_found)
     : max_values_(std::clamp(max_values, 1, kMostValues)),
+      finds_(lookup == Lookup::kFind),
+      most_found_(std::max(most_found, 1)),
       // Every value could need a block of the largest size; a chunk wastes
       // less than one block at its end.
       max_chunks_(
@@ -104,8 +111,8 @@ int32_t ValueTable::Intern(const Key& key) {
   const uint64_t hash = key.hash;
 
   // After a renumbering the hash table is built again for the new ids.
-  if (!slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
-  if (slots_) {
+  if (finds_ && !slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
+  if (finds_ && slots_) {
     const uint32_t mask = (1u << slot_bits_) - 1;
     const uint32_t place_mask = (1u << place_bits_) - 1;
     const uint32_t tag = static_cast<uint32_t>(hash) & ~place_mask;
@@ -126,7 +133,10 @@ int32_t ValueTable::Intern(const Key& key) {
     }
   }
   if (size_ >= max_values_ || !Reserve() || !Store(words, n)) return -1;
-  Insert(hash, places()[size_ - 1]);
+  if (finds_ && found_ < most_found_) {
+    Insert(hash, places()[size_ - 1]);
+    ++found_;
+  }
   if (size_ > 1) ordered_ = false;
   return size_ - 1;
 }
@@ -150,7 +160,8 @@ bool ValueTable::Reserve() {
     work_room_ = room;
   }
   // At most 7 slots in 10 taken.
-  if (!slots_ || int64_t{size_ + 1} * 10 > (int64_t{1} << slot_bits_) * 7) {
+  if (finds_ && found_ < most_found_ &&
+      (!slots_ || int64_t{found_ + 1} * 10 > (int64_t{1} << slot_bits_) * 7)) {
     if (!GrowSlots(slots_ ? slot_bits_ + 1 : std::max(slot_bits_, kFirstSlotBits))) return false;
   }
   return true;
@@ -169,6 +180,7 @@ bool ValueTable::GrowSlots(int bits) {
   if (!grown.Reserve(ReservedSize((size_t{1} << bits) * sizeof(uint32_t)))) return false;
   slots_ = std::move(grown);
   slot_bits_ = bits;
+  found_ = std::min(size_, most_found_);
   for (int32_t id = 0; id < size_; ++id) {
     const uint32_t place = places()[id];
     uint8_t* block = BlockAt(place);
@@ -176,6 +188,7 @@ bool ValueTable::GrowSlots(int bits) {
     const int n = block[kLengthAt];
     const uint32_t header = static_cast<uint32_t>(n) << (8 * kLengthAt) | static_cast<uint32_t>(id);
     std::memcpy(block, &header, sizeof header);
+    if (id >= found_) continue;
     uint64_t words[(kMaxLength + 7) / 8] = {};
     std::memcpy(words, block + kHeader, static_cast<size_t>(n));
     Insert(Hash(words, n), place);
@@ -250,16 +263,21 @@ void SortByKey(Entry* e, int32_t n, int digit) {
 
 /// Sorts entries [first, last) whose values agree in their first `depth`
 /// bytes, then each group that agrees in the next 8 too, 8 bytes further on.
+/// A group whose values end within these 8 bytes holds one value several
+/// times: all but its first entry are marked as the same as the one before.
 template <class LoadKey>
 void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
   SortByKey(e + first, last - first, 0);
   for (int32_t i = first; i < last;) {
     int32_t j = i + 1;
     while (j < last && e[j].key == e[i].key && EntryRest(e[j]) == EntryRest(e[i])) ++j;
-    // Distinct values: a group of more than one goes on past these bytes.
     if (j - i > 1) {
-      for (int32_t k = i; k < j; ++k) load(e[k], depth + 8);
-      SortEntries(e, i, j, depth + 8, load);
+      if (EntryRest(e[i]) <= 8) {
+        for (int32_t k = i + 1; k < j; ++k) e[k].id_and_rest |= kSameAsBefore;
+      } else {
+        for (int32_t k = i; k < j; ++k) load(e[k], depth + 8);
+        SortEntries(e, i, j, depth + 8, load);
+      }
     }
     i = j;
   }
@@ -279,7 +297,7 @@ const uint32_t* ValueTable::BeginRenumber() {
       if (left < 8) key &= ~uint64_t{0} << (8 * (8 - left));
     }
     entry.key = key;
-    entry.id_and_rest = static_cast<uint32_t>(std::min(left, 9)) << kIdBitsOfEntry | id;
+    entry.id_and_rest = static_cast<uint32_t>(std::min(left, 9)) << kRestShift | id;
   };
   // The hash table holds the old ids; it is built again for the next value,
   // and its memory is given back before the workspace is written.
@@ -292,15 +310,23 @@ const uint32_t* ValueTable::BeginRenumber() {
     load(e[id], 0);
   }
   SortEntries(e, 0, size_, 0, load);
-  for (int32_t rank = 0; rank < size_; ++rank) {
-    places()[EntryId(e[rank])] = static_cast<uint32_t>(rank);
+  uint32_t rank = 0;
+  for (int32_t k = 0; k < size_; ++k) {
+    if (k > 0 && !SameAsBefore(e[k])) ++rank;
+    places()[EntryId(e[k])] = rank;
   }
   return places();
 }
 
 void ValueTable::EndRenumber() {
-  const auto* e = reinterpret_cast<const Entry*>(work_.get());
+  auto* e = reinterpret_cast<Entry*>(work_.get());
   ordered_ = true;
+  // One block for each distinct value: the first of each run of equal ones.
+  int32_t distinct = 0;
+  for (int32_t k = 0; k < size_; ++k) {
+    if (!SameAsBefore(e[k])) e[distinct++] = e[k];
+  }
+  size_ = distinct;
   // Where the values take a few chunks, they are copied in rank order into
   // fresh ones: the writers read them in id order, which then reads memory
   // in order. Without the memory for it, they stay where they are.

@@ -15,6 +15,14 @@
 // their values. Every block of memory the table uses is taken while values
 // are added, including the workspace Renumber needs: a value that finds no
 // memory is refused, and Renumber itself never fails.
+//
+// Finding is bounded: once the hash table holds kMostFound values it stops
+// growing, and a value it does not hold is stored again as a new id. A
+// table can also be made without finding at all (Lookup::kNone), for values
+// that mostly come once, such as the index program's locations. Either way
+// a value may then have several ids until the next renumbering, which gives
+// equal values the same new id; after it, ids are equal exactly for equal
+// values again.
 #pragma once
 
 #include <cstddef>
@@ -37,14 +45,22 @@ class ValueTable {
  public:
   static constexpr int kMaxLength = 120;
 
+  /// Whether Intern looks a value up before it stores it.
+  enum class Lookup { kFind, kNone };
+  /// Values the hash table holds at most (8 MiB of slots); later new values
+  /// are stored without it.
+  static constexpr int32_t kMostFound = 1'400'000;
+
   /// A table for at most `max_values` values (up to 2^24); takes no memory
-  /// until the first value.
-  explicit ValueTable(int32_t max_values);
+  /// until the first value. Tests may pass a smaller `most_found`.
+  explicit ValueTable(int32_t max_values, Lookup lookup = Lookup::kFind,
+                      int32_t most_found = kMostFound);
   ValueTable(ValueTable&&) = default;
   ValueTable& operator=(ValueTable&&) = default;
 
-  /// The id of p[0..n) (n <= 120), added as the next id when new; -1 when
-  /// the memory for a new value could not be had (nothing is added then).
+  /// The id of p[0..n) (n <= 120), added as the next id when not found; -1
+  /// when the memory for a new value could not be had (nothing is added
+  /// then).
   int32_t Intern(const uint8_t* p, int n) { return Intern(Key(p, n)); }
 
   /// A value made ready for a lookup: its bytes as 8-byte words, zeros past
@@ -63,10 +79,10 @@ class ValueTable {
   /// then the fetching of its slot, then of the block that slot holds;
   /// Intern with the key then finds what was fetched.
   [[gnu::always_inline]] void PrefetchSlot(const Key& key) const {
-    if (slots_) __builtin_prefetch(slots() + Home(key.hash));
+    if (slots_ && finds_) __builtin_prefetch(slots() + Home(key.hash));
   }
   [[gnu::always_inline]] void PrefetchBlock(const Key& key) const {
-    if (!slots_) return;
+    if (!slots_ || !finds_) return;
     const uint32_t slot = slots()[Home(key.hash)];
     const uint32_t place_mask = (1u << place_bits_) - 1;
     if (slot != 0 && ((slot ^ static_cast<uint32_t>(key.hash)) & ~place_mask) == 0) {
@@ -74,6 +90,7 @@ class ValueTable {
     }
   }
 
+  /// The number of ids; after a renumbering, of distinct values.
   int32_t size() const { return size_; }
   /// The bytes of value `id` (0 <= id < size()); they stay valid while the
   /// table lives.
@@ -88,9 +105,10 @@ class ValueTable {
   bool ordered() const { return ordered_; }
 
   /// Renumbering in two steps. Begin sorts the values and returns, for each
-  /// old id, its new id (the rank of its value); the caller relabels what
-  /// holds ids; End then moves the values to their new ids. Between the two,
-  /// only Data and Length of old ids may be called.
+  /// old id, its new id (the rank of its value among the distinct values);
+  /// the caller relabels what holds ids; End then moves the values to their
+  /// new ids, one block for each distinct value. Between the two, only Data
+  /// and Length of old ids may be called.
   const uint32_t* BeginRenumber();
   void EndRenumber();
 
@@ -150,9 +168,12 @@ class ValueTable {
   static uint64_t Hash(const uint64_t* words, int n);
 
   int32_t max_values_;
+  bool finds_;  // Lookup::kFind
+  int32_t most_found_;
   int32_t max_chunks_;
   int place_bits_;  // slot = hash bits above place_bits_ | (place + 1)
   int32_t size_ = 0;
+  int32_t found_ = 0;  // values in the hash table
   bool ordered_ = true;
 
   // Chunks of value blocks, and where the next block goes.

@@ -143,6 +143,46 @@ TEST(ValueTableTest, ManyValuesGrowTheTableAndKeepTheirIds) {
   EXPECT_GE(table.MemoryBytes(), size_t{kValues} * 8);
 }
 
+// A table that does not look values up, or stops adding them to its hash
+// table, stores a value again under a new id; the renumbering gives all
+// copies of a value one id, and the ids are in byte order and dense again,
+// also when values keep coming after it.
+TEST(ValueTableTest, ValuesStoredMoreThanOnceShareOneIdAfterRenumbering) {
+  struct Case {
+    ValueTable::Lookup lookup;
+    int32_t most_found;
+  };
+  const Case cases[] = {{ValueTable::Lookup::kNone, ValueTable::kMostFound},
+                        {ValueTable::Lookup::kFind, 5},
+                        {ValueTable::Lookup::kFind, 1}};
+  std::mt19937 rng(31);
+  for (const Case& c : cases) {
+    ValueTable table(100'000, c.lookup, c.most_found);
+    std::vector<std::string> pool = TrickyValues();
+    for (int k = 0; k < 300; ++k) pool.push_back(std::string(k % 20, 'a') + std::to_string(k));
+    std::vector<std::string> by_id;  // the value of every id handed out
+    for (int round = 0; round < 3; ++round) {
+      for (int k = 0; k < 2000; ++k) {
+        const std::string& v = pool[rng() % pool.size()];
+        const int32_t id = Intern(table, v);
+        ASSERT_GE(id, 0);
+        if (id == static_cast<int32_t>(by_id.size())) by_id.push_back(v);
+        ASSERT_EQ(ValueOf(table, id), v);
+      }
+      const std::vector<uint32_t> new_ids = Renumber(table);
+      std::vector<std::string> sorted = by_id;
+      std::sort(sorted.begin(), sorted.end(), ByteLess);
+      sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+      ASSERT_EQ(table.size(), static_cast<int32_t>(sorted.size()));
+      for (size_t old_id = 0; old_id < by_id.size(); ++old_id) {
+        ASSERT_EQ(sorted[new_ids[old_id]], by_id[old_id]) << old_id;
+      }
+      for (int32_t id = 0; id < table.size(); ++id) ASSERT_EQ(ValueOf(table, id), sorted[id]);
+      by_id = sorted;
+    }
+  }
+}
+
 TEST(ValueTableTest, AFullTableRefusesANewValueButFindsItsOwn) {
   ValueTable table(3);
   EXPECT_EQ(Intern(table, "a"), 0);
