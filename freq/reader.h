@@ -36,6 +36,7 @@ class FrequencyLineSink : public LineSink {
   ~FrequencyLineSink() override { records_.Append(batch_); }
 
   void Take(const uint8_t* bytes, size_t n) override;
+  int64_t records_made() const override { return records_.size() + batch_.size(); }
   void LineEnd() override {
     if (len_ > 0) Store();
     if (records_.size() + batch_.size() >= records_.capacity()) records_.Append(batch_);

@@ -38,6 +38,7 @@ class IndexLineSink : public LineSink {
 
   void Take(const uint8_t* bytes, size_t n) override;
   void LineEnd() override;
+  int64_t records_made() const override { return records_.size() + batch_.size(); }
 
  private:
   /// A separator ended the token being built.

@@ -1,5 +1,3 @@
-#include "os/file_system.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "os/file_system.h"
 #include "os/interrupt.h"
 
 namespace kavinta {
@@ -53,11 +52,42 @@ class PosixInputFile : public InputFile {
   }
   int64_t Size() override { return size_; }
   bool Rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
+  std::unique_ptr<InputFile> Part(int64_t from) override;
 
  private:
   int fd_;
   int64_t size_;
 };
+
+/// A part of a file read through its descriptor with pread, which leaves
+/// the descriptor's own place alone.
+class PosixInputPart : public InputFile {
+ public:
+  PosixInputPart(int fd, int64_t size, int64_t from) : fd_(fd), size_(size), at_(from) {}
+  long Read(uint8_t* buf, size_t n) override {
+    for (;;) {
+      ssize_t got = pread(fd_, buf, n, static_cast<off_t>(at_));
+      if (got >= 0) {
+        at_ += got;
+        return static_cast<long>(got);
+      }
+      // The thread that reads a part leaves signals to the main one.
+      if (errno != EINTR) return -1;
+    }
+  }
+  int64_t Size() override { return size_; }
+  bool Rewind() override { return false; }
+
+ private:
+  int fd_;
+  int64_t size_;
+  int64_t at_;
+};
+
+std::unique_ptr<InputFile> PosixInputFile::Part(int64_t from) {
+  if (size_ < 0) return nullptr;
+  return std::make_unique<PosixInputPart>(fd_, size_, from);
+}
 
 class PosixOutputFile : public OutputFile {
  public:

@@ -121,6 +121,20 @@ class Win32InputFile : public InputFile {
     LARGE_INTEGER zero{};
     return size_ >= 0 && SetFilePointerEx(h_, zero, nullptr, FILE_BEGIN);
   }
+  std::unique_ptr<InputFile> Part(int64_t from) override {
+    if (size_ < 0 || GetFileType(h_) != FILE_TYPE_DISK) return nullptr;
+    // A handle of its own, with a file pointer of its own.
+    HANDLE again =
+        ReOpenFile(h_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (again == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER at;
+    at.QuadPart = from;
+    if (!SetFilePointerEx(again, at, nullptr, FILE_BEGIN)) {
+      CloseHandle(again);
+      return nullptr;
+    }
+    return std::make_unique<Win32InputFile>(again, size_);
+  }
 
  private:
   HANDLE h_;

@@ -1,5 +1,3 @@
-#include "os/interrupt.h"
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "os/interrupt.h"
 
 namespace kavinta {
 namespace {

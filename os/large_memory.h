@@ -13,6 +13,9 @@ namespace kavinta {
 /// Reserves `bytes` of zero-filled address space; null when it cannot.
 void* ReserveLarge(size_t bytes);
 void ReleaseLarge(void* p, size_t bytes);
+/// Gives back the memory of the whole pages within p[0..bytes) of a
+/// reserved block; what they held is gone, and they are not touched again.
+void ForgetLarge(void* p, size_t bytes);
 
 /// Owns one block from ReserveLarge, or none.
 class LargeBlock {
@@ -38,6 +41,14 @@ class LargeBlock {
     if (p_) ReleaseLarge(p_, bytes_);
     p_ = nullptr;
     bytes_ = 0;
+  }
+  /// Gives back the memory of bytes [from, from + n) that are no longer
+  /// needed (whole 4 KiB pages within them).
+  void Forget(size_t from, size_t n) {
+    constexpr size_t kPage = 4096;
+    const size_t first = (reinterpret_cast<uintptr_t>(p_ + from) + kPage - 1) / kPage * kPage;
+    const size_t end = reinterpret_cast<uintptr_t>(p_ + from + n) / kPage * kPage;
+    if (p_ && end > first) ForgetLarge(reinterpret_cast<void*>(first), end - first);
   }
   uint8_t* get() const { return p_; }
   size_t size() const { return bytes_; }

@@ -18,6 +18,8 @@ void* ReserveLarge(size_t bytes) {
   return p;
 }
 
+void ForgetLarge(void* p, size_t bytes) { madvise(p, bytes, MADV_DONTNEED); }
+
 void ReleaseLarge(void* p, size_t bytes) {
   if (p) munmap(p, bytes == 0 ? 1 : bytes);
 }

@@ -13,6 +13,8 @@ void* ReserveLarge(size_t bytes) {
   return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
+void ForgetLarge(void* p, size_t bytes) { VirtualFree(p, bytes, MEM_DECOMMIT); }
+
 void ReleaseLarge(void* p, size_t) {
   if (p) VirtualFree(p, 0, MEM_RELEASE);
 }

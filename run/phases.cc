@@ -30,18 +30,8 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
   }
   report.encoding = decoded.encoding;
   report.input_size = decoded.input ? decoded.input->Size() : -1;
-  // The record list looks up the words on a second thread while this one
-  // reads and folds the next ones; the sink hands over its last batch as it
-  // goes, and the list is whole again when the appender stops.
-  struct AppenderScope {
-    explicit AppenderScope(RecordList& r) : records(r) { records.StartAppender(); }
-    ~AppenderScope() { records.StopAppender(); }
-    RecordList& records;
-  } appender(records);
-  std::unique_ptr<LineSink> sink = program.make_line_sink(records);
-  report.ok =
-      ReadLines(decoded.input.get(), *sink, records, report.input_size, bytes_read, progress);
-  sink.reset();
+  report.ok = ReadLinesInParts(decoded.input.get(), program.make_line_sink, records,
+                               report.input_size, bytes_read, progress);
   return report;
 }
 

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "run/text_output.h"
-#include "words/text_encoding.h"
 #include "words/record_list.h"
+#include "words/text_encoding.h"
 
 namespace kavinta {
 
@@ -55,6 +55,8 @@ class LineSink {
   virtual ~LineSink() = default;
   virtual void Take(const uint8_t* bytes, size_t n) = 0;
   virtual void LineEnd() = 0;
+  /// The records the sink has made so far, in the list or on their way.
+  virtual int64_t records_made() const = 0;
 };
 
 /// One output file of a program.

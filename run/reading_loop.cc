@@ -1,7 +1,13 @@
 #include "run/reading_loop.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace kavinta {
 namespace {
@@ -108,6 +114,179 @@ bool ReadLines(InputFile* input, LineSink& sink, const RecordList& records, int6
   // The last line needs no line end; it is passed all the same.
   if (in_line && !stop) end_line();
   bytes_read = count;
+  return true;
+}
+
+}  // namespace kavinta
+
+namespace kavinta {
+namespace {
+
+/// The first `limit` bytes of an input; tells whether its reader reached
+/// their end.
+class InputHead : public InputFile {
+ public:
+  InputHead(InputFile& input, int64_t limit) : input_(input), left_(limit) {}
+  long Read(uint8_t* buf, size_t n) override {
+    if (left_ == 0) {
+      reached_end_ = true;
+      return 0;
+    }
+    const long got = input_.Read(buf, static_cast<size_t>(std::min<int64_t>(left_, n)));
+    if (got > 0) left_ -= got;
+    return got;
+  }
+  int64_t Size() override { return input_.Size(); }
+  bool Rewind() override { return false; }
+  bool reached_end() const { return reached_end_; }
+
+ private:
+  InputFile& input_;
+  int64_t left_;
+  bool reached_end_ = false;
+};
+
+/// Passes a part's lines on to its sink and counts them as the reading
+/// loop does (every byte, one for every line end), noting the count after
+/// the last line that made a record.
+class CountingSink : public LineSink {
+ public:
+  explicit CountingSink(LineSink& inner) : inner_(inner) {}
+  void Take(const uint8_t* bytes, size_t n) override {
+    count_ += static_cast<int64_t>(n);
+    inner_.Take(bytes, n);
+  }
+  void LineEnd() override {
+    inner_.LineEnd();
+    ++count_;
+    const int64_t made = inner_.records_made();
+    if (made != made_) {
+      made_ = made;
+      count_after_last_record_ = count_;
+    }
+  }
+  int64_t records_made() const override { return inner_.records_made(); }
+  int64_t count() const { return count_; }
+  int64_t count_after_last_record() const { return count_after_last_record_; }
+
+ private:
+  LineSink& inner_;
+  int64_t count_ = 0;
+  int64_t made_ = 0;
+  int64_t count_after_last_record_ = 0;
+};
+
+class NoProgress : public PhaseProgress {
+  int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
+};
+
+/// Where the second part begins: just after the first LF from the middle
+/// on (a CR before it stays with its LF), or -1 when none is near.
+int64_t SecondPartStart(InputFile& input, int64_t size) {
+  const int64_t middle = size / 2;
+  std::unique_ptr<InputFile> look = input.Part(middle);
+  if (!look) return -1;
+  constexpr size_t kLook = 1 << 16;
+  std::unique_ptr<uint8_t[]> block(new uint8_t[kLook]);
+  int64_t at = middle;
+  while (at - middle < (int64_t{1} << 20)) {
+    const long got = look->Read(block.get(), kLook);
+    if (got <= 0) return -1;
+    const void* lf = std::memchr(block.get(), '\n', static_cast<size_t>(got));
+    if (lf != nullptr) return at + (static_cast<const uint8_t*>(lf) - block.get()) + 1;
+    at += got;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(RecordList&),
+                      RecordList& records, int64_t input_size, int64_t& bytes_read,
+                      PhaseProgress& progress, int64_t parts_from) {
+  std::unique_ptr<LineSink> sink = make_sink(records);
+  const int64_t start = input != nullptr && input_size >= parts_from && input_size > 0 &&
+                                std::thread::hardware_concurrency() >= 2
+                            ? SecondPartStart(*input, input_size)
+                            : -1;
+  std::unique_ptr<InputFile> second_input =
+      start > 0 && start < input_size ? input->Part(start) : nullptr;
+  if (!second_input) return ReadLines(input, *sink, records, input_size, bytes_read, progress);
+
+  // The second part, on a thread of its own, into a list of its own. Its
+  // reading owns everything it touches but `done` until it is joined.
+  struct SecondPart {
+    explicit SecondPart(int32_t capacity) : records(capacity) {}
+    RecordList records;
+    int64_t bytes = 0;
+    int64_t bytes_after_last_record = 0;
+    bool ok = false;
+    std::atomic<bool> done{false};
+  };
+  auto second = std::make_unique<SecondPart>(records.capacity());
+  // Joined however this function is left.
+  struct Joined {
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+    std::thread thread;
+  } part_reader;
+  try {
+    part_reader.thread = std::thread([&second_input, make_sink, part = second.get(), input_size] {
+      {
+        std::unique_ptr<LineSink> part_sink = make_sink(part->records);
+        CountingSink counting(*part_sink);
+        NoProgress quiet;
+        int64_t ignored = 0;
+        part->ok =
+            ReadLines(second_input.get(), counting, part->records, input_size, ignored, quiet);
+        part_sink.reset();  // hands over its last records
+        part->bytes = counting.count();
+        part->bytes_after_last_record = counting.count_after_last_record();
+      }
+      part->done.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    return ReadLines(input, *sink, records, input_size, bytes_read, progress);
+  }
+
+  InputHead head(*input, start);
+  bool ok = ReadLines(&head, *sink, records, input_size, bytes_read, progress);
+  // The first part is read: the run keeps heeding signals while it waits.
+  while (!second->done.load(std::memory_order_acquire)) {
+    progress.Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  part_reader.thread.join();
+
+  // The first part ended early (the end-of-text byte, a full list that
+  // refused a record, a read error): so does the whole input.
+  if (!ok || !head.reached_end() || records.refused() || records.out_of_memory()) return ok;
+  // The first part's records, with those still in its sink's batch.
+  const int64_t first_records = sink->records_made();
+  const RecordList& more = second->records;
+  const bool joinable = second->ok && !more.refused() && !more.out_of_memory() &&
+                        first_records + more.size() <= records.capacity();
+  if (!joinable) {
+    // Read the second part again after the first, as one reading would.
+    std::unique_ptr<InputFile> again = input->Part(start);
+    if (!again) return false;
+    return ReadLines(again.get(), *sink, records, input_size, bytes_read, progress);
+  }
+  // A list that is full now stopped counting after the line of its last
+  // record; one that filled in the first part counted nothing further.
+  if (first_records == records.capacity()) {
+    // nothing of the second part is counted
+  } else if (first_records + more.size() == records.capacity()) {
+    bytes_read += second->bytes_after_last_record;
+  } else {
+    bytes_read += second->bytes;
+  }
+  sink.reset();  // hands over the first part's last records
+  if (!records.out_of_memory() && !records.AppendList(second->records)) {
+    return true;  // the list says it is out of memory
+  }
+  progress.Step(bytes_read, input_size);
   return true;
 }
 

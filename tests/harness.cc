@@ -220,6 +220,12 @@ class FailingInput : public InputFile {
     left_ = after_;
     return true;
   }
+  std::unique_ptr<InputFile> Part(int64_t from) override {
+    std::unique_ptr<InputFile> inner = inner_->Part(from);
+    if (!inner) return nullptr;
+    return std::make_unique<FailingInput>(std::move(inner),
+                                          static_cast<long>(std::max<int64_t>(0, after_ - from)));
+  }
 
  private:
   std::unique_ptr<InputFile> inner_;

@@ -83,6 +83,11 @@ class StringInput : public InputFile {
     pos_ = 0;
     return true;
   }
+  std::unique_ptr<InputFile> Part(int64_t from) override {
+    auto part = std::make_unique<StringInput>(bytes_, chunk_);
+    part->pos_ = std::min(static_cast<size_t>(from), bytes_.size());
+    return part;
+  }
 
  private:
   std::string bytes_;

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -196,182 +193,61 @@ class OffsetCells {
 
 }  // namespace
 
-// The appender: batches go from the caller's thread to the appender's
-// through a ring of prepared batches. The caller splits each record and
-// makes its keys (the hashing of its bytes), the appender looks them up in
-// the tables and stores the ids; the ring's two counters are the only
-// memory both threads write, and batches are appended in the order they
-// were handed over, so the list ends exactly as on one thread. The caller
-// counts the records it hands over, so it knows a full list at once; the
-// appender's lack of memory reaches it a few batches late, which only
-// means that some more of the input is read before the run stops.
-struct RecordList::Appender {
-  static constexpr uint32_t kSlots = 64;
-  std::thread thread;
-  alignas(64) std::atomic<uint32_t> handed{0};    // batches handed over
-  alignas(64) std::atomic<uint32_t> appended{0};  // batches appended
-  // A thread that found nothing to do sleeps until the other has done half
-  // a ring's worth: a batch takes a microsecond or two, far less than
-  // putting a thread to sleep and waking it.
-  alignas(64) std::atomic<bool> appender_asleep{false};
-  alignas(64) std::atomic<bool> caller_asleep{false};
-  PreparedBatch slots[kSlots];
-
-  uint32_t Waiting() const {
-    return handed.load(std::memory_order_seq_cst) - appended.load(std::memory_order_seq_cst);
-  }
-  /// Watches `ready` for a while, then sleeps on `asleep` until the other
-  /// thread wakes it or `ready` holds.
-  template <class Ready>
-  static void WaitFor(std::atomic<bool>& asleep, const Ready& ready) {
-    for (int k = 0; k < 64; ++k) {
-      if (ready()) return;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-    for (;;) {
-      asleep.store(true, std::memory_order_seq_cst);
-      if (ready()) {
-        asleep.store(false, std::memory_order_relaxed);
-        return;
-      }
-      asleep.wait(true, std::memory_order_seq_cst);
-      if (ready()) return;
-    }
-  }
-  /// Wakes the thread asleep on `asleep`, if it is.
-  static void Wake(std::atomic<bool>& asleep) {
-    if (asleep.load(std::memory_order_seq_cst) && asleep.exchange(false)) asleep.notify_one();
-  }
-  /// On the caller's thread: the next free slot.
-  PreparedBatch& FreeSlot() {
-    const uint32_t next = handed.load(std::memory_order_relaxed);
-    WaitFor(caller_asleep, [&] { return Waiting() < kSlots; });
-    return slots[next % kSlots];
-  }
-  /// On the caller's thread: hands the slot over.
-  void Hand(bool last) {
-    handed.fetch_add(1, std::memory_order_seq_cst);
-    if (last || Waiting() >= kSlots / 2) Wake(appender_asleep);
-  }
-};
-
 RecordList::RecordList(int32_t capacity)
-    : words_(capacity), rests_(capacity + 1, ValueTable::Lookup::kNone), capacity_(capacity) {}
-
-RecordList::~RecordList() { StopAppender(); }
-
-void RecordList::StartAppender() {
-  if (appender_ || std::thread::hardware_concurrency() < 2) return;
-  auto appender = std::unique_ptr<Appender>(new (std::nothrow) Appender);
-  if (!appender) return;
-  handed_ = size_;
-  try {
-    appender->thread = std::thread([this, a = appender.get()] { AppendHandedBatches(*a); });
-  } catch (const std::system_error&) {
-    return;  // no thread: the caller's thread appends
-  }
-  appender_ = std::move(appender);
-}
-
-void RecordList::StopAppender() {
-  if (!appender_) return;
-  Appender& a = *appender_;
-  a.FreeSlot().count = -1;
-  a.Hand(true);
-  a.thread.join();
-  appender_.reset();
-}
-
-void RecordList::AppendHandedBatches(Appender& a) {
-  for (uint32_t next = 0;; ++next) {
-    Appender::WaitFor(a.appender_asleep, [&] { return a.Waiting() > 0; });
-    const PreparedBatch& batch = a.slots[next % Appender::kSlots];
-    if (batch.count < 0) return;
-    // After a refusal every later record is refused: the rest only drains.
-    if (!out_of_memory()) AppendPrepared(batch);
-    a.appended.fetch_add(1, std::memory_order_seq_cst);
-    if (a.Waiting() <= Appender::kSlots / 2) Appender::Wake(a.caller_asleep);
-  }
-}
-
-void RecordList::Prepare(const uint8_t* p, int n, Prepared& out) {
-  n = std::clamp(n, 0, kMaxRecord);
-  const int split = SplitPoint(p, n);
-  out.word = ValueTable::Key(p, split);
-  const int rest_len = n - split;
-  if (rest_len == 0) {
-    out.rest_kind = RestKind::kNone;
-    last_rest_len_ = 0;
-  } else if (rest_len == last_rest_len_ && SameBytes(p + split, last_rest_, rest_len)) {
-    out.rest_kind = RestKind::kSameAsBefore;
-  } else {
-    out.rest_kind = RestKind::kNew;
-    out.rest = ValueTable::Key(p + split, rest_len);
-    std::memcpy(last_rest_, p + split, static_cast<size_t>(rest_len));
-    last_rest_len_ = rest_len;
-  }
-}
+    : words_(capacity), rests_(capacity + 2), capacity_(capacity) {}
 
 bool RecordList::Append(const uint8_t* p, int n) {
-  RecordBatch batch;
   n = std::clamp(n, 0, kMaxRecord);
-  std::memcpy(batch.Next(), p, static_cast<size_t>(n));
-  batch.Add(n);
-  return Append(batch) == 1;
+  const int split = SplitPoint(p, n);
+  return Append(p, n, split, ValueTable::Key(p, split), nullptr);
 }
 
 int RecordList::Append(RecordBatch& batch) {
-  int count = batch.size();
-  if (appender_) {
-    // The caller's thread tells a full list itself; the records it refuses
-    // are not handed over.
-    if (out_of_memory()) count = 0;
-    if (count > capacity_ - handed_) {
-      count = capacity_ - handed_;
-      refused_ = true;
+  // First the keys of the word and rest parts, then the fetching of their
+  // slots, then of the blocks those slots point to, and only then the
+  // lookups one by one, in order. A rest part like the one before it is
+  // neither looked up nor fetched.
+  const int count = batch.size();
+  int length[RecordBatch::kRecords];
+  int split[RecordBatch::kRecords];
+  ValueTable::Key word[RecordBatch::kRecords];
+  ValueTable::Key rest[RecordBatch::kRecords];
+  bool new_rest[RecordBatch::kRecords];
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* p = batch.bytes(k);
+    length[k] = std::clamp(batch.length(k), 0, kMaxRecord);
+    split[k] = SplitPoint(p, length[k]);
+    word[k] = ValueTable::Key(p, split[k]);
+    const int rest_len = length[k] - split[k];
+    const uint8_t* before = k == 0 ? last_rest_ : batch.bytes(k - 1) + split[k - 1];
+    const int before_len = k == 0 ? last_rest_len_ : length[k - 1] - split[k - 1];
+    new_rest[k] =
+        rest_len > 0 && (rest_len != before_len || !SameBytes(p + split[k], before, rest_len));
+    if (new_rest[k]) rest[k] = ValueTable::Key(p + split[k], rest_len);
+    if (count > 1) {
+      words_.PrefetchSlot(word[k].hash);
+      if (new_rest[k]) rests_.PrefetchSlot(rest[k].hash);
     }
-    if (count > 0) {
-      PreparedBatch& slot = appender_->FreeSlot();
-      for (int k = 0; k < count; ++k) Prepare(batch.bytes(k), batch.length(k), slot.records[k]);
-      slot.count = count;
-      appender_->Hand(false);
-      handed_ += count;
-    }
-    batch.clear();
-    return count;
   }
-  PreparedBatch prepared;
-  prepared.count = count;
-  for (int k = 0; k < count; ++k) Prepare(batch.bytes(k), batch.length(k), prepared.records[k]);
-  batch.clear();
-  return AppendPrepared(prepared);
-}
-
-int RecordList::AppendPrepared(const PreparedBatch& batch) {
-  // Finding a part in a large table is mostly waiting for memory: first the
-  // fetching of the slots of every key of the batch, then of the blocks
-  // those slots point to, and only then the lookups one by one, in order.
-  const int count = batch.count;
-  if (count > 1 && (words_.size() >= kOverlapFrom || rests_.size() >= kOverlapFrom)) {
+  if (count > 1) {
     for (int k = 0; k < count; ++k) {
-      words_.PrefetchSlot(batch.records[k].word);
-      if (batch.records[k].rest_kind == RestKind::kNew) rests_.PrefetchSlot(batch.records[k].rest);
-    }
-    for (int k = 0; k < count; ++k) {
-      words_.PrefetchBlock(batch.records[k].word);
-      if (batch.records[k].rest_kind == RestKind::kNew) rests_.PrefetchBlock(batch.records[k].rest);
+      words_.PrefetchBlock(word[k].hash);
+      if (new_rest[k]) rests_.PrefetchBlock(rest[k].hash);
     }
   }
   int stored = 0;
-  while (stored < count && AppendPrepared(batch.records[stored])) ++stored;
+  while (stored < count && Append(batch.bytes(stored), length[stored], split[stored], word[stored],
+                                  new_rest[stored] ? &rest[stored] : nullptr)) {
+    ++stored;
+  }
+  batch.clear();
   return stored;
 }
 
-bool RecordList::AppendPrepared(const Prepared& record) {
-  if (out_of_memory()) return false;
-  if (size_ >= capacity_) {
+bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Key& word_key,
+                        const ValueTable::Key* rest_key) {
+  if (out_of_memory_) return false;
+  if (full()) {
     refused_ = true;
     return false;
   }
@@ -379,21 +255,65 @@ bool RecordList::AppendPrepared(const Prepared& record) {
   // move; pages not yet written cost no memory.
   if (!keys_ && !keys_.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint32_t))))
     return Refuse();
-  const int32_t word = words_.Intern(record.word);
+  const int32_t word = words_.Intern(word_key);
   if (word < 0) return Refuse();
-  if (record.rest_kind == RestKind::kNone && !wide_) {
+  if (split == n && !wide_) {
     NarrowKeys()[size_++] = static_cast<uint32_t>(word);
     return true;
   }
   if (!wide_ && !Widen()) return Refuse();
-  uint32_t rest = 0;  // the empty rest
-  if (record.rest_kind == RestKind::kNew) {
-    const int32_t id = rests_.Intern(record.rest);
-    if (id < 0) return Refuse();
-    last_rest_id_ = static_cast<uint32_t>(id);
+  const int rest_len = n - split;
+  if (rest_len != last_rest_len_ || !SameBytes(p + split, last_rest_, rest_len)) {
+    const int32_t rest =
+        rest_key != nullptr ? rests_.Intern(*rest_key) : rests_.Intern(p + split, rest_len);
+    if (rest < 0) return Refuse();
+    std::memcpy(last_rest_, p + split, static_cast<size_t>(rest_len));
+    last_rest_len_ = rest_len;
+    last_rest_id_ = static_cast<uint32_t>(rest);
   }
-  if (record.rest_kind != RestKind::kNone) rest = last_rest_id_;
-  WideKeys()[size_++] = uint64_t{static_cast<uint32_t>(word)} << 32 | rest;
+  WideKeys()[size_++] = uint64_t{static_cast<uint32_t>(word)} << 32 | last_rest_id_;
+  return true;
+}
+
+bool RecordList::AppendList(RecordList& other) {
+  if (out_of_memory()) return false;
+  const int32_t n = other.size_;
+  if (n == 0) return true;
+  if (!keys_ && !keys_.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint32_t))))
+    return Refuse();
+  if (other.wide_ && !wide_ && !Widen()) return Refuse();
+  // The other list's values follow these, under ids shifted by the number
+  // of values here; a value both lists held has two ids until the sort's
+  // renumbering gives it one.
+  const int32_t word_shift = words_.AppendAll(other.words_);
+  if (word_shift < 0) return Refuse();
+  int32_t rest_shift = 0;
+  if (other.wide_) {
+    rest_shift = rests_.AppendAll(other.rests_);
+    if (rest_shift < 0) return Refuse();
+  }
+  other.words_ = ValueTable(1);
+  other.rests_ = ValueTable(1);
+  // The keys in stretches, each stretch of the other list's keys given
+  // back once copied, so that the keys are not held twice.
+  const size_t key_bytes = other.wide_ ? sizeof(uint64_t) : sizeof(uint32_t);
+  constexpr int32_t kStretch = 1 << 18;
+  for (int32_t first = 1; first <= n; first += kStretch) {
+    const int32_t last = std::min(n, first + kStretch - 1);
+    for (int32_t k = first; k <= last; ++k) {
+      const uint32_t word = other.WordId(k) + static_cast<uint32_t>(word_shift);
+      if (wide_) {
+        const uint32_t rest = other.wide_ ? other.RestId(k) + static_cast<uint32_t>(rest_shift) : 0;
+        WideKeys()[size_++] = uint64_t{word} << 32 | rest;
+      } else {
+        NarrowKeys()[size_++] = word;
+      }
+    }
+    other.keys_.Forget(static_cast<size_t>(first - 1) * key_bytes,
+                       static_cast<size_t>(last - first + 1) * key_bytes);
+  }
+  other.size_ = 0;
+  last_rest_len_ = -1;  // the last record's rest is the other list's
   return true;
 }
 
@@ -520,7 +440,6 @@ void RecordList::CountedSort(SortProgress* progress) {
 }
 
 void RecordList::Sort(int32_t lo, int32_t hi, SortProgress* progress) {
-  StopAppender();
   if (lo > hi) return;
   if (!words_.ordered() || !rests_.ordered()) Renumber();
   // The counting needs the tables' workspaces and, for 8-byte keys, the

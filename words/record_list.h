@@ -25,9 +25,7 @@
 // own but its stack of pending ranges.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -67,8 +65,6 @@ class RecordBatch {
 };
 
 class RecordList {
-  struct Appender;
-
  public:
   static constexpr int32_t kCapacity = 5'000'000;
   static constexpr int kMaxRecord = 120;
@@ -77,31 +73,15 @@ class RecordList {
 
   /// Tests may pass a smaller capacity.
   explicit RecordList(int32_t capacity = kCapacity);
-  ~RecordList();
-  RecordList(const RecordList&) = delete;
-  RecordList& operator=(const RecordList&) = delete;
 
-  /// The records taken so far (while an appender runs: handed to it).
-  int32_t size() const { return appender_ ? handed_ : size_; }
+  int32_t size() const { return size_; }
   int32_t capacity() const { return capacity_; }
-  bool full() const { return size() >= capacity_; }
+  bool full() const { return size_ >= capacity_; }
   /// A record was refused because the list was full.
   bool refused() const { return refused_; }
   /// The memory for the records could not be had: the record that asked
-  /// for it and every later one are refused. While an appender runs, this
-  /// is learnt a few batches late.
-  bool out_of_memory() const { return out_of_memory_.load(std::memory_order_relaxed); }
-
-  /// Batches appended from now on are looked up on a second thread while
-  /// the caller goes on making the next ones (see record_list.cc): the
-  /// reading then takes about as long as the longer of the two halves
-  /// instead of both. Until StopAppender only Append, size, capacity, full,
-  /// refused, out_of_memory and batch_size may be called. On a machine with
-  /// one processor, or without a thread to be had, appending stays as it is.
-  void StartAppender();
-  /// Waits until every batch handed over is in the list; then the list is
-  /// as if each had been appended on the caller's thread.
-  void StopAppender();
+  /// for it and every later one are refused.
+  bool out_of_memory() const { return out_of_memory_; }
 
   /// Stores the first 120 bytes of p[0..n) as the next record. Returns false,
   /// and stores nothing, when the list is full or out of memory.
@@ -119,9 +99,15 @@ class RecordList {
   /// record at a time, as each lookup then overlaps the making of the next
   /// record.
   int batch_size() const {
-    if (appender_) return RecordBatch::kRecords;
     return words_.size() < kOverlapFrom && rests_.size() < kOverlapFrom ? 1 : RecordBatch::kRecords;
   }
+
+  /// Appends the records of `other` after these, in order, and leaves
+  /// `other` empty; both must have room together (size() + other.size()
+  /// <= capacity()). A part both lists held has two ids until the next
+  /// sort, which orders the list as if every record had been appended
+  /// here. False when out of memory.
+  bool AppendList(RecordList& other);
 
   /// Copies record i (1-based, 1..size()) into out, which has room for 120 bytes;
   /// returns its length.
@@ -185,29 +171,12 @@ class RecordList {
   size_t MemoryBytes() const;
 
  private:
-  /// A record made ready for the tables: its word part's key and what its
-  /// rest part is.
-  enum class RestKind : uint8_t { kNone, kSameAsBefore, kNew };
-  struct Prepared {
-    ValueTable::Key word;
-    ValueTable::Key rest;  // for kNew only
-    RestKind rest_kind;
-  };
-  struct PreparedBatch {
-    int count;  // -1: no more batches
-    Prepared records[RecordBatch::kRecords];
-  };
-
   uint32_t* NarrowKeys() const { return reinterpret_cast<uint32_t*>(keys_.get()); }
   uint64_t* WideKeys() const { return reinterpret_cast<uint64_t*>(keys_.get()); }
-  /// Splits record p[0..n) and makes its keys, comparing its rest part
-  /// with the one of the record prepared before it.
-  void Prepare(const uint8_t* p, int n, Prepared& out);
-  /// Appends prepared records in order; how many were stored.
-  int AppendPrepared(const PreparedBatch& batch);
-  bool AppendPrepared(const Prepared& record);
-  /// The appender's thread: appends the batches handed to it until the last.
-  void AppendHandedBatches(Appender& appender);
+  /// Append with the record split and its word part made ready, and its
+  /// rest part too unless null.
+  bool Append(const uint8_t* p, int n, int split, const ValueTable::Key& word,
+              const ValueTable::Key* rest);
   /// From 4-byte to 8-byte keys, at the first record with a rest part.
   bool Widen();
   /// Renumbers the values of both tables into byte order and the keys with them.
@@ -215,28 +184,24 @@ class RecordList {
   /// The sort of the whole list by counting (see record_list.cc).
   void CountedSort(SortProgress* progress);
   bool Refuse() {
-    out_of_memory_.store(true, std::memory_order_relaxed);
+    out_of_memory_ = true;
     return false;
   }
 
   ValueTable words_;
-  ValueTable rests_;  // the empty rest is id 0
+  ValueTable rests_;  // the empty rest is id 0; room for another list's too
   LargeBlock keys_;   // for the whole capacity once the first record arrives
   LargeBlock spare_;  // 4 bytes a record, for the sort of 8-byte keys
   bool wide_ = false;
-  // The rest part of the last record prepared, and the id of the last new
-  // rest part appended: the records of one line of the index program share
-  // it. While an appender runs, the caller's thread owns the first and the
-  // appender the second.
+  // The rest part of the last record and its id: the records of one line
+  // of the index program share it.
   uint8_t last_rest_[kMaxRecord];
   int last_rest_len_ = -1;  // none
   uint32_t last_rest_id_ = 0;
-  int32_t size_ = 0;  // owned by the appender while it runs
+  int32_t size_ = 0;
   int32_t capacity_;
   bool refused_ = false;
-  std::atomic<bool> out_of_memory_{false};
-  std::unique_ptr<Appender> appender_;
-  int32_t handed_ = 0;  // records handed to the appender (and size_ before)
+  bool out_of_memory_ = false;
 };
 
 }  // namespace kavinta

@@ -24,10 +24,10 @@ namespace kavinta {
 
 /// One program's code table: its characters and their codes, row by row.
 struct CodeTable {
-  int rows;         ///< 12 (index program) or 10 (frequency program)
-  int code_len;     ///< 5 or 4: every code of a table has this length
+  int rows;                ///< 12 (index program) or 10 (frequency program)
+  int code_len;            ///< 5 or 4: every code of a table has this length
   uint8_t characters[12];  ///< the characters, in row order
-  char codes[12][6];  ///< the codes, in row order
+  char codes[12][6];       ///< the codes, in row order
 };
 
 /// The index program (kavinta23): + - ç D é ğ ı ñ N ö ş ü, 5-byte codes.

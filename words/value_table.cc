@@ -104,11 +104,8 @@ ValueTable::Key::Key(const uint8_t* p, int n) {
   hash = Hash(words, length);
 }
 
-int32_t ValueTable::Intern(const Key& key) {
-  const uint64_t* const words = key.words;
-  const int n = key.length;
+int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
   const int n8 = (n + 7) / 8;
-  const uint64_t hash = key.hash;
 
   // After a renumbering the hash table is built again for the new ids.
   if (finds_ && !slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
@@ -204,7 +201,17 @@ void ValueTable::Insert(uint64_t hash, uint32_t place) {
   slots()[at] = (static_cast<uint32_t>(hash) & ~place_mask) | (place + 1);
 }
 
-bool ValueTable::Store(const uint64_t* words, int n) {
+int32_t ValueTable::AppendAll(const ValueTable& other) {
+  const int32_t first = size_;
+  for (int32_t id = 0; id < other.size_; ++id) {
+    const int n = other.Length(id);
+    if (size_ >= max_values_ || !Reserve() || !Store(other.Data(id), n)) return -1;
+  }
+  if (size_ > 1 && other.size_ > 0) ordered_ = false;
+  return first;
+}
+
+bool ValueTable::Store(const void* words, int n) {
   const size_t bytes = BlockBytes(n);
   if (chunk_used_ + bytes > kChunkBytes - kChunkSlack) {
     if (!chunks_) {

@@ -72,20 +72,24 @@ class ValueTable {
     int length;
     uint64_t hash;
   };
-  int32_t Intern(const Key& key);
+  int32_t Intern(const Key& key) { return Intern(key.words, key.length, key.hash); }
+  /// The same for a value of n bytes held in `words`, zeros past its end,
+  /// whose Hash is `hash`.
+  int32_t Intern(const uint64_t* words, int n, uint64_t hash);
+  static uint64_t Hash(const uint64_t* words, int n);
 
   /// Finding a value in steps, so that the lookups of several values
   /// overlap where the table is too large to stay in the caches: its key,
   /// then the fetching of its slot, then of the block that slot holds;
   /// Intern with the key then finds what was fetched.
-  [[gnu::always_inline]] void PrefetchSlot(const Key& key) const {
-    if (slots_ && finds_) __builtin_prefetch(slots() + Home(key.hash));
+  [[gnu::always_inline]] void PrefetchSlot(uint64_t hash) const {
+    if (slots_ && finds_) __builtin_prefetch(slots() + Home(hash));
   }
-  [[gnu::always_inline]] void PrefetchBlock(const Key& key) const {
+  [[gnu::always_inline]] void PrefetchBlock(uint64_t hash) const {
     if (!slots_ || !finds_) return;
-    const uint32_t slot = slots()[Home(key.hash)];
+    const uint32_t slot = slots()[Home(hash)];
     const uint32_t place_mask = (1u << place_bits_) - 1;
-    if (slot != 0 && ((slot ^ static_cast<uint32_t>(key.hash)) & ~place_mask) == 0) {
+    if (slot != 0 && ((slot ^ static_cast<uint32_t>(hash)) & ~place_mask) == 0) {
       __builtin_prefetch(BlockAt((slot & place_mask) - 1));
     }
   }
@@ -99,6 +103,13 @@ class ValueTable {
   /// Starts fetching value `id` for a read soon after. Inlined always: a
   /// call of a function that only prefetches counts as a call without effect.
   [[gnu::always_inline]] void Prefetch(int32_t id) const { __builtin_prefetch(Block(id)); }
+
+  /// Stores every value of `other` after these, without looking them up:
+  /// value `id` of `other` becomes id `first + id`, where `first` is what
+  /// this returns (size() before), or -1 when out of memory (then some
+  /// values may have been added). A value both tables held has two ids
+  /// until the next renumbering.
+  int32_t AppendAll(const ValueTable& other);
 
   /// True when id order is byte order of the values (unsigned bytes, a
   /// proper prefix first): after Renumber, until a new value arrives.
@@ -159,13 +170,12 @@ class ValueTable {
 
   /// Stores the value of n bytes held in `words` (zero-padded) as the next
   /// id; false without memory.
-  bool Store(const uint64_t* words, int n);
+  bool Store(const void* words, int n);
   /// Makes room for one more value in every block: places, hash table and
   /// the renumbering workspace.
   bool Reserve();
   bool GrowSlots(int bits);
   void Insert(uint64_t hash, uint32_t place);
-  static uint64_t Hash(const uint64_t* words, int n);
 
   int32_t max_values_;
   bool finds_;  // Lookup::kFind

@@ -47,10 +47,10 @@ void ReferenceSort(std::vector<std::string>& a, int32_t left, int32_t right,
   if (i < right) ReferenceSort(a, i, right, cells);
 }
 
-/// Appends every record to a list that has room for just them.
-void Fill(RecordList& list, const std::vector<std::string>& records) {
+RecordList ListOf(const std::vector<std::string>& records) {
+  RecordList list(static_cast<int32_t>(records.size()));
   for (const std::string& r : records) EXPECT_TRUE(list.Append(r));
-  EXPECT_TRUE(list.full());
+  return list;
 }
 
 std::vector<std::string> Contents(const RecordList& list) {
@@ -158,8 +158,7 @@ TEST(RecordListTest, SortGivesByteOrder) {
   std::mt19937 rng(7);
   for (const ListCase& c : ListCases()) {
     std::vector<std::string> records = c.make(rng);
-    RecordList list(static_cast<int32_t>(records.size()));
-    Fill(list, records);
+    RecordList list = ListOf(records);
     list.Sort(1, list.size(), nullptr);
     for (std::string& r : records) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
     std::sort(records.begin(), records.end(), ByteLess);
@@ -195,8 +194,7 @@ TEST(RecordListTest, TheWholeListsCellsShowTheOffsetsOfThePartitionSteps) {
   std::mt19937 rng(11);
   for (const ListCase& c : ListCases()) {
     std::vector<std::string> records = c.make(rng);
-    RecordList list(static_cast<int32_t>(records.size()));
-    Fill(list, records);
+    RecordList list = ListOf(records);
     RecordingProgress progress;
     list.Sort(1, list.size(), &progress);
     const int32_t n = list.size();
@@ -212,8 +210,7 @@ TEST(RecordListTest, APartOfTheListTellsTheCellOfEveryPartitionStep) {
   std::mt19937 rng(13);
   for (const ListCase& c : ListCases()) {
     std::vector<std::string> records = c.make(rng);
-    RecordList list(static_cast<int32_t>(records.size()));
-    Fill(list, records);
+    RecordList list = ListOf(records);
     const int32_t lo = 2, hi = list.size() - 1;
     RecordingProgress progress;
     list.Sort(lo, hi, &progress);
@@ -234,8 +231,7 @@ TEST(RecordListTest, TheCellsShowTheOffsetsOfThePartitionStepsAtEverySize) {
     const char* alphabet = n % 2 == 0 ? "ab" : "abcdefgh";
     std::vector<std::string> records =
         Repeat(n, [&] { return RandomRecord(rng, alphabet, 1, n % 5 == 0 ? 24 : 3); });
-    RecordList list(static_cast<int32_t>(records.size()));
-    Fill(list, records);
+    RecordList list = ListOf(records);
     RecordingProgress progress;
     list.Sort(1, list.size(), &progress);
     ASSERT_EQ(ShownOffsets(progress.cells, n), ShownOffsets(ReferenceCells(records, 1, n), n))
@@ -252,14 +248,29 @@ std::string PartString(RecordList::Bytes b) {
 // What the writers walk: every record as its word part (before the first
 // byte at or below the space) and rest part, ids that are equal exactly for
 // equal parts, and the runs of equal records.
+// The same of a list joined from two (AppendList), cut anywhere: it sorts
+// into the same records with the same ids as the list made at once.
 TEST(RecordListTest, PartsIdsAndRunsDescribeEachRecord) {
   std::mt19937 rng(17);
   for (const ListCase& c : ListCases()) {
     const std::vector<std::string> records = c.make(rng);
-    RecordList list(static_cast<int32_t>(records.size()));
-    Fill(list, records);
+    const size_t cut = rng() % (records.size() + 1);
+    RecordList list = ListOf(records);
+    RecordList joined(static_cast<int32_t>(records.size()));
+    RecordList second(static_cast<int32_t>(records.size()));
+    for (size_t k = 0; k < records.size(); ++k) (k < cut ? joined : second).Append(records[k]);
+    ASSERT_TRUE(joined.AppendList(second));
+    EXPECT_EQ(second.size(), 0);
+    ASSERT_EQ(Contents(joined), Contents(list)) << c.name;
     list.Sort(1, list.size(), nullptr);
+    joined.Sort(1, joined.size(), nullptr);
     const std::vector<std::string> contents = Contents(list);
+    ASSERT_EQ(Contents(joined), contents) << c.name;
+    for (int32_t i = 1; i <= list.size(); ++i) {
+      ASSERT_EQ(joined.WordId(i), list.WordId(i)) << c.name << " " << i;
+      ASSERT_EQ(joined.RestId(i), list.RestId(i)) << c.name << " " << i;
+    }
+    EXPECT_EQ(joined.rest_count(), list.rest_count()) << c.name;
     std::map<std::string, uint32_t> word_ids, rest_ids;
     for (int32_t i = 1; i <= list.size(); ++i) {
       const std::string& record = contents[static_cast<size_t>(i - 1)];
@@ -294,14 +305,13 @@ TEST(RecordListTest, PartsIdsAndRunsDescribeEachRecord) {
 
 // A batch is appended as its records one by one would be, also when the
 // list fills in its middle, and with any mix of records with and without
-// rest parts; and so it is when a second thread appends the batches.
+// rest parts.
 TEST(RecordListTest, ABatchIsAppendedAsItsRecordsOneByOne) {
   std::mt19937 rng(19);
   const char* alphabets[] = {"abz", "ab z", "a\x01 \xE7"};
   for (int32_t capacity : {5, 16, 37, 1000}) {
     for (const char* alphabet : alphabets) {
-      RecordList one_by_one(capacity), batched(capacity), threaded(capacity);
-      threaded.StartAppender();
+      RecordList one_by_one(capacity), batched(capacity);
       RecordBatch batch;
       std::vector<bool> taken;
       for (int k = 0; k < 300; ++k) {
@@ -311,9 +321,6 @@ TEST(RecordListTest, ABatchIsAppendedAsItsRecordsOneByOne) {
         std::memcpy(batch.Next(), r.data(), static_cast<size_t>(std::min(n, ByteString::kMax)));
         batch.Add(n);
         if (batch.size() == RecordBatch::kRecords || k % 11 == 0) {
-          RecordBatch copy = batch;
-          const int handed = threaded.Append(copy);
-          EXPECT_EQ(copy.size(), 0);
           const int in_batch = batch.size();
           const int before = batched.size();
           const int stored = batched.Append(batch);
@@ -321,22 +328,11 @@ TEST(RecordListTest, ABatchIsAppendedAsItsRecordsOneByOne) {
           EXPECT_EQ(stored, batched.size() - before);
           EXPECT_EQ(stored,
                     static_cast<int>(std::count(taken.end() - in_batch, taken.end(), true)));
-          EXPECT_EQ(handed, stored);
-          EXPECT_EQ(threaded.size(), batched.size());
-          EXPECT_EQ(threaded.full(), batched.full());
         }
       }
-      RecordBatch copy = batch;
-      threaded.Append(copy);
       batched.Append(batch);
-      threaded.StopAppender();
       EXPECT_EQ(Contents(batched), Contents(one_by_one)) << capacity << " " << alphabet;
-      EXPECT_EQ(Contents(threaded), Contents(one_by_one)) << capacity << " " << alphabet;
       EXPECT_EQ(batched.refused(), one_by_one.refused());
-      EXPECT_EQ(threaded.refused(), one_by_one.refused());
-      batched.Sort(1, batched.size(), nullptr);
-      threaded.Sort(1, threaded.size(), nullptr);
-      EXPECT_EQ(Contents(threaded), Contents(batched)) << capacity << " " << alphabet;
     }
   }
 }
@@ -373,8 +369,7 @@ TEST(RecordListTest, OneRecordDrawsOneCellPastIt) {
 
 TEST(RecordListTest, SortTouchesOnlyItsRange) {
   const std::vector<std::string> records = {"j", "i", "h", "g", "f", "e", "d", "c", "b", "a"};
-  RecordList list(static_cast<int32_t>(records.size()));
-  Fill(list, records);
+  RecordList list = ListOf(records);
   RecordingProgress progress;
   list.Sort(3, 7, &progress);
   EXPECT_EQ(Contents(list),
