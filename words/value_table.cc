@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace kavinta {
 namespace {
@@ -239,15 +241,14 @@ namespace {
 /// Sorts n entries by their keys' byte `digit` (0 = the top byte) and then
 /// the lower ones, in place: a counting pass and a permutation for each of
 /// the top two bytes, and std::sort within what they leave together.
-void SortByKey(Entry* e, int32_t n, int digit) {
-  constexpr int32_t kFew = 256;
-  if (n <= kFew || digit == 2) {
-    std::sort(e, e + n, EntryLess);
-    return;
-  }
+void SortByKey(Entry* e, int32_t n, int digit);
+
+/// Moves n entries into the order of their keys' byte `digit` alone (a
+/// counting pass and a permutation); count[b] is then the number with byte b.
+void Distribute(Entry* e, int32_t n, int digit, int32_t (&count)[256]) {
   const int shift = 56 - 8 * digit;
   auto bucket = [shift](const Entry& entry) { return static_cast<int>(entry.key >> shift) & 0xFF; };
-  int32_t count[256] = {};
+  std::fill(count, count + 256, 0);
   for (int32_t k = 0; k < n; ++k) ++count[bucket(e[k])];
   int32_t next[256], end[256];
   for (int32_t b = 0, at = 0; b < 256; ++b) {
@@ -263,6 +264,16 @@ void SortByKey(Entry* e, int32_t n, int digit) {
       e[next[b]++] = moving;
     }
   }
+}
+
+void SortByKey(Entry* e, int32_t n, int digit) {
+  constexpr int32_t kFew = 256;
+  if (n <= kFew || digit == 2) {
+    std::sort(e, e + n, EntryLess);
+    return;
+  }
+  int32_t count[256];
+  Distribute(e, n, digit, count);
   for (int32_t b = 0, at = 0; b < 256; at += count[b], ++b) {
     if (count[b] > 1) SortByKey(e + at, count[b], digit + 1);
   }
@@ -273,8 +284,13 @@ void SortByKey(Entry* e, int32_t n, int digit) {
 /// A group whose values end within these 8 bytes holds one value several
 /// times: all but its first entry are marked as the same as the one before.
 template <class LoadKey>
-void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
-  SortByKey(e + first, last - first, 0);
+void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load);
+
+/// The second step of SortEntries: entries [first, last) are in the order
+/// of their 8 bytes at `depth`; each group that agrees in them is sorted
+/// further on, or marked as one value.
+template <class LoadKey>
+void SortGroups(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
   for (int32_t i = first; i < last;) {
     int32_t j = i + 1;
     while (j < last && e[j].key == e[i].key && EntryRest(e[j]) == EntryRest(e[i])) ++j;
@@ -288,6 +304,60 @@ void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey
     }
     i = j;
   }
+}
+
+template <class LoadKey>
+void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
+  SortByKey(e + first, last - first, 0);
+  SortGroups(e, first, last, depth, load);
+}
+
+/// Runs `work(0)` here and `work(1)` on a second thread, when there is one
+/// to be had; else both here.
+template <class Work>
+void OnTwoThreads(const Work& work) {
+  std::thread other;
+  if (std::thread::hardware_concurrency() >= 2) {
+    try {
+      other = std::thread([&work] { work(1); });
+    } catch (const std::system_error&) {
+    }
+  }
+  work(0);
+  if (other.joinable()) {
+    other.join();
+  } else {
+    work(1);
+  }
+}
+
+// From this many values on, the renumbering's sort takes two threads.
+constexpr int32_t kTwoThreadsFrom = 1 << 16;
+
+/// SortEntries of all n entries at depth 0, on two threads for many: the
+/// entries are distributed by their first byte, and the two threads sort
+/// the lower and the upper buckets.
+template <class LoadKey>
+void SortAllEntries(Entry* e, int32_t n, const LoadKey& load) {
+  if (n < kTwoThreadsFrom) {
+    SortEntries(e, 0, n, 0, load);
+    return;
+  }
+  int32_t count[256];
+  Distribute(e, n, 0, count);
+  int split = 0;  // buckets below it go to the first thread
+  int32_t split_at = 0;
+  while (split < 256 && split_at + count[split] <= n / 2) split_at += count[split++];
+  OnTwoThreads([&](int part) {
+    const int first_bucket = part == 0 ? 0 : split;
+    const int end_bucket = part == 0 ? split : 256;
+    int32_t at = part == 0 ? 0 : split_at;
+    const int32_t start = at;
+    for (int b = first_bucket; b < end_bucket; at += count[b], ++b) {
+      if (count[b] > 1) SortByKey(e + at, count[b], 1);
+    }
+    SortGroups(e, start, at, 0, load);
+  });
 }
 
 }  // namespace
@@ -311,12 +381,21 @@ const uint32_t* ValueTable::BeginRenumber() {
   slots_.Reset();
   // Each entry carries its block's place, so that the places array can
   // hold each old id's rank meanwhile.
-  for (int32_t id = 0; id < size_; ++id) {
-    e[id].id_and_rest = static_cast<uint32_t>(id);
-    e[id].place = places()[id];
-    load(e[id], 0);
+  const int32_t half = size_ < kTwoThreadsFrom ? size_ : size_ / 2;
+  auto fill = [&](int part) {
+    const int32_t end = part == 0 ? half : size_;
+    for (int32_t id = part == 0 ? 0 : half; id < end; ++id) {
+      e[id].id_and_rest = static_cast<uint32_t>(id);
+      e[id].place = places()[id];
+      load(e[id], 0);
+    }
+  };
+  if (half < size_) {
+    OnTwoThreads(fill);
+  } else {
+    fill(0);
   }
-  SortEntries(e, 0, size_, 0, load);
+  SortAllEntries(e, size_, load);
   uint32_t rank = 0;
   for (int32_t k = 0; k < size_; ++k) {
     if (k > 0 && !SameAsBefore(e[k])) ++rank;
