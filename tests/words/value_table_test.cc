@@ -183,6 +183,28 @@ TEST(ValueTableTest, ValuesStoredMoreThanOnceShareOneIdAfterRenumbering) {
   }
 }
 
+// Enough copies for the renumbering to sort on two threads, which must
+// agree on the copies too.
+TEST(ValueTableTest, ManyCopiesAreOneValueAfterRenumbering) {
+  ValueTable table(300'000, ValueTable::Lookup::kNone);
+  std::mt19937 rng(37);
+  std::vector<std::string> by_id;
+  std::map<std::string, uint32_t> rank;
+  for (int k = 0; k < 200'000; ++k) {
+    std::string v(1, static_cast<char>('a' + rng() % 26));
+    v += std::string(rng() % 12, 'k') + std::to_string(rng() % 30'000);
+    ASSERT_EQ(Intern(table, v), k);
+    by_id.push_back(v);
+    rank.emplace(v, 0);
+  }
+  uint32_t next = 0;
+  for (auto& entry : rank) entry.second = next++;
+  const std::vector<uint32_t> new_ids = Renumber(table);
+  ASSERT_EQ(table.size(), static_cast<int32_t>(rank.size()));
+  for (size_t id = 0; id < by_id.size(); ++id) ASSERT_EQ(new_ids[id], rank[by_id[id]]) << id;
+  for (const auto& [value, id] : rank) ASSERT_EQ(ValueOf(table, static_cast<int32_t>(id)), value);
+}
+
 TEST(ValueTableTest, AFullTableRefusesANewValueButFindsItsOwn) {
   ValueTable table(3);
   EXPECT_EQ(Intern(table, "a"), 0);
