@@ -262,6 +262,7 @@ bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(R
   // The first part ended early (the end-of-text byte, a full list that
   // refused a record, a read error): so does the whole input.
   if (!ok || !head.reached_end() || records.refused() || records.out_of_memory()) return ok;
+  const int64_t first_read = bytes_read;
   // The first part's records, with those still in its sink's batch.
   const int64_t first_records = sink->records_made();
   const RecordList& more = second->records;
@@ -285,6 +286,12 @@ bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(R
   sink.reset();  // hands over the first part's last records
   if (!records.out_of_memory() && !records.AppendList(second->records)) {
     return true;  // the list says it is out of memory
+  }
+  // The bar goes on from where the first part left it, cell by cell.
+  for (int64_t at = first_read; at < bytes_read;) {
+    progress.Step(at, input_size);
+    const int64_t cell = at * 50 / input_size;
+    at = std::max(at + 1, ((cell + 1) * input_size + 49) / 50);
   }
   progress.Step(bytes_read, input_size);
   return true;
