@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "os/large_memory.h"
 #include "words/byte_string.h"
@@ -72,6 +74,27 @@ class IndexWriter {
 
   /// The closing lines of the three files, for `total` records in all.
   void Finish(int32_t total);
+
+  /// Ends the current head as the next head's beginning would, but for the
+  /// line end before that head: a writer that goes on from there with the
+  /// next head writes it.
+  void EndBeforeNextHead() {
+    if (records_of_head_ == 0) return;
+    HeadCount();
+    if (with_counts_) {
+      index_.LineEnd();
+      CountLine(records_of_head_);
+    }
+  }
+  /// Adds the totals of a writer that wrote the records before this one's.
+  void AddTotals(const IndexWriter& before) {
+    invalid_ += before.invalid_;
+    sub_entry_lines_ += before.sub_entry_lines_;
+    head_lines_ += before.head_lines_;
+  }
+
+  /// Whether a decoded record is valid, and its head: what Decoded finds.
+  static bool HeadOf(const uint8_t* rec, int n, ByteString& head);
 
   int32_t invalid() const { return invalid_; }
   int32_t heads() const { return head_lines_; }
@@ -262,6 +285,23 @@ void IndexWriter::Decoded(const uint8_t* rec, int n) {
   ++head_lines_;
 }
 
+bool IndexWriter::HeadOf(const uint8_t* rec, int n, ByteString& head) {
+  const uint8_t* const end = rec + n;
+  const uint8_t* const space = std::find(rec, end, ' ');
+  const uint8_t* word_end = space == end ? rec : space;
+  const uint8_t* const dot = std::find(rec, word_end, '.');
+  const uint8_t* const dash = std::find(rec, word_end, '-');
+  const bool has_dot = dot != word_end, has_dash = dash != word_end;
+  if ((has_dot && has_dash) || (rec != word_end && (*rec == '.' || *rec == '-'))) return false;
+  if (has_dot) {
+    word_end = dot;
+  } else if (has_dash) {
+    word_end = dash + 1;
+  }
+  head.assign(rec, static_cast<int>(word_end - rec));
+  return true;
+}
+
 void IndexWriter::Finish(int32_t total) {
   if (with_counts_) {
     index_.LineEnd();
@@ -366,55 +406,140 @@ class Locations {
   bool kept_ = false;
 };
 
-}  // namespace
-
-WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
-                       std::span<TextOutput* const> files, PhaseProgress& progress) {
-  auto writer = std::make_unique<IndexWriter>(*files[kIndexFile], *files[kProblemFile],
-                                              *files[kHeadCountFile], options.with_counts);
-  writer->Header();
-
+/// Records first..last of the sorted list through the writer. The list
+/// keeps each record as its word part (the bytes before its first byte at
+/// or below the space) and its rest, with ids that are equal for equal
+/// parts. A record whose rest begins with the space splits there into the
+/// word and location of the index. The sort brings a word's records
+/// together, so most records have the word of the record before and only
+/// their location needs looking at; the others go through the record's
+/// bytes.
+void WriteRecords(const RecordList& sorted, int32_t first, int32_t last, IndexWriter& writer,
+                  const Locations& locations, PhaseProgress& progress) {
   const int32_t n = sorted.size();
-  // The list keeps each record as its word part (the bytes before its first
-  // byte at or below the space) and its rest, with ids that are equal for
-  // equal parts. A record whose rest begins with the space splits there
-  // into the word and location of the index. The sort brings a word's
-  // records together, so most records have the word of the record before
-  // and only their location needs looking at; the others go through the
-  // record's bytes.
   constexpr uint32_t kNoWord = UINT32_MAX;  // word ids never reach it
   uint32_t known_word = kNoWord;            // the word id of the record before, with a space
   ByteString record;
   constexpr int32_t kAhead = 8;  // records fetched ahead of the one at hand
-  const auto locations = std::make_unique<Locations>(sorted);
-  for (int32_t i = 1; i <= n; ++i) {
+  for (int32_t i = first; i <= last; ++i) {
     progress.Step(i, n);
     const uint32_t word = sorted.WordId(i);
     const uint32_t rest_id = sorted.RestId(i);
     if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
-    if (locations->kept()) {
+    if (locations.kept()) {
       // Each record's location lies elsewhere: fetched some records ahead,
       // its entry first, then its bytes.
-      if (i + 16 <= n) locations->PrefetchEntry(sorted.RestId(i + 16));
-      if (i + 8 <= n) locations->PrefetchBytes(sorted.RestId(i + 8));
-      if (word == known_word && locations->at_space(rest_id)) {
-        writer->SameWord(locations->listed(rest_id), locations->whole(rest_id));
+      if (i + 16 <= n) locations.PrefetchEntry(sorted.RestId(i + 16));
+      if (i + 8 <= n) locations.PrefetchBytes(sorted.RestId(i + 8));
+      if (word == known_word && locations.at_space(rest_id)) {
+        writer.SameWord(locations.listed(rest_id), locations.whole(rest_id));
         continue;
       }
     } else {
       const RecordList::Bytes rest = sorted.RestPart(i);
       if (word == known_word && rest.size > 0 && rest.data[0] == ' ') {
-        writer->SameWord(rest.data + 1, rest.size - 1, rest_id);
+        writer.SameWord(rest.data + 1, rest.size - 1, rest_id);
         continue;
       }
     }
     const RecordList::Bytes rest = sorted.RestPart(i);
     const bool at_space = rest.size > 0 && rest.data[0] == ' ';
     sorted.Get(i, record);
-    writer->Record(record.data(), record.size());
+    writer.Record(record.data(), record.size());
     known_word = at_space ? word : kNoWord;
   }
-  writer->Finish(n);
+}
+
+/// Whether record i is valid, and its head, as the writer finds them.
+bool HeadOfRecord(const RecordList& sorted, int32_t i, ByteString& head) {
+  ByteString record;
+  sorted.Get(i, record);
+  int n = record.size();
+  if (MayHoldCode(record.data(), n)) n = Decode(record.data(), n, kCodes23);
+  return IndexWriter::HeadOf(record.data(), n, head);
+}
+
+/// A record near the middle at which the writer begins a new head, so that
+/// a writer starting afresh there writes what one writer going on would;
+/// 0 when none is near.
+int32_t SecondHalfStart(const RecordList& sorted) {
+  constexpr int32_t kLook = 1 << 16;
+  const int32_t middle = sorted.size() / 2;
+  // The head the writer holds at the middle: the last valid record's.
+  ByteString held;
+  int32_t i = middle - 1;
+  while (i >= 1 && middle - i < kLook && !HeadOfRecord(sorted, i, held)) --i;
+  if (i < 1 || middle - i >= kLook) return 0;
+  ByteString head;
+  for (i = middle; i <= sorted.size() && i - middle < kLook; ++i) {
+    if (!HeadOfRecord(sorted, i, head)) continue;
+    if (head.size() > 0 && !(head == held) && sorted.WordId(i) != sorted.WordId(i - 1)) return i;
+    held = head;
+  }
+  return 0;
+}
+
+class NoProgress : public PhaseProgress {
+  int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
+};
+
+}  // namespace
+
+WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
+                       std::span<TextOutput* const> files, PhaseProgress& progress) {
+  return WriteIndex(sorted, options, files, progress, kWriteInTwoFrom);
+}
+
+WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
+                       std::span<TextOutput* const> files, PhaseProgress& progress,
+                       int32_t two_from) {
+  auto writer = std::make_unique<IndexWriter>(*files[kIndexFile], *files[kProblemFile],
+                                              *files[kHeadCountFile], options.with_counts);
+  writer->Header();
+  const int32_t n = sorted.size();
+  const auto locations = std::make_unique<Locations>(sorted);
+  const int32_t second_from =
+      n >= two_from && std::thread::hardware_concurrency() >= 2 ? SecondHalfStart(sorted) : 0;
+
+  // The second half, on a thread of its own, into files in memory.
+  GatheredOutput gathered[3];
+  std::unique_ptr<TextOutput> second_files[3];
+  std::unique_ptr<IndexWriter> second;
+  std::thread thread;
+  if (second_from > 1) {
+    for (int k = 0; k < 3; ++k) second_files[k] = std::make_unique<TextOutput>(&gathered[k]);
+    second = std::make_unique<IndexWriter>(*second_files[kIndexFile], *second_files[kProblemFile],
+                                           *second_files[kHeadCountFile], options.with_counts);
+    try {
+      thread = std::thread([&] {
+        NoProgress quiet;
+        WriteRecords(sorted, second_from, n, *second, *locations, quiet);
+      });
+    } catch (const std::system_error&) {
+      second.reset();
+    }
+  }
+  if (!second) {
+    WriteRecords(sorted, 1, n, *writer, *locations, progress);
+    writer->Finish(n);
+  } else {
+    WriteRecords(sorted, 1, second_from - 1, *writer, *locations, progress);
+    thread.join();
+    writer->EndBeforeNextHead();
+    second->AddTotals(*writer);
+    second->Finish(n);
+    for (int k = 0; k < 3; ++k) {
+      second_files[k]->Flush();
+      gathered[k].MoveTo(*files[k]);
+    }
+    // The bar goes on from where the first half left it, cell by cell.
+    for (int64_t at = second_from; at < n;) {
+      progress.Step(at, n);
+      at = std::max(at + 1, (at * 50 / n + 1) * n / 50);
+    }
+    progress.Step(n, n);
+    writer = std::move(second);
+  }
 
   WriteResult result;
   result.keep[kProblemFile] = writer->invalid() > 0;

@@ -38,4 +38,15 @@ enum IndexFile { kIndexFile = 0, kProblemFile = 1, kHeadCountFile = 2 };
 WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
                        std::span<TextOutput* const> files, PhaseProgress& progress);
 
+/// Lists of at least this many records are written in two halves at once.
+constexpr int32_t kWriteInTwoFrom = 1 << 18;
+
+/// WriteIndex, for lists of at least `two_from` records in two halves at
+/// once (on a machine with two processors): the second half, from a record
+/// that begins a head, is formatted in memory on a second thread and
+/// written after the first; the files are the same byte for byte.
+WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
+                       std::span<TextOutput* const> files, PhaseProgress& progress,
+                       int32_t two_from);
+
 }  // namespace kavinta

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/file_system.h"
 #include "words/text_encoding.h"
@@ -84,6 +86,47 @@ class TextOutput {
   std::unique_ptr<uint8_t[]> utf8_;  // room for the UTF-8 form of a block
   std::unique_ptr<char[]> bytes_;
   size_t used_ = 0;
+};
+
+/// An output file in memory, in blocks of 1 MiB, for text formatted on one
+/// thread and written to its file by another.
+class GatheredOutput : public OutputFile {
+ public:
+  void Write(const void* p, size_t n) override {
+    const char* bytes = static_cast<const char*>(p);
+    while (n > 0) {
+      if (blocks_.empty() || blocks_.back().size() == kBlock) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock);
+      }
+      const size_t k = std::min(n, kBlock - blocks_.back().size());
+      blocks_.back().append(bytes, k);
+      bytes += k;
+      n -= k;
+    }
+  }
+  bool Close() override { return true; }
+  bool Commit() override { return true; }
+  std::string error() const override { return {}; }
+  /// Everything written, as one string (for tests).
+  std::string Text() const {
+    std::string all;
+    for (const std::string& block : blocks_) all += block;
+    return all;
+  }
+  /// Hands everything written to `out` (Windows-1254 text, which `out`
+  /// writes in its own encoding), and forgets it.
+  void MoveTo(TextOutput& out) {
+    for (std::string& block : blocks_) {
+      out.Put(block.data(), block.size());
+      std::string().swap(block);
+    }
+    blocks_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t{1} << 20;
+  std::vector<std::string> blocks_;
 };
 
 }  // namespace kavinta

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "index/kavinta23.h"
 #include "run/interactive_run.h"
+#include "run/progress_bar.h"
+#include "run/reading_loop.h"
 #include "tests/harness.h"
 
 namespace kavinta {
@@ -324,6 +327,78 @@ TEST_F(WriterTest, ProgressCellsOfEveryOffsetReachedThenTheFullTrack) {
     // The phase ends with "İşlem bitti." where the track was.
     EXPECT_EQ(watch.Text(17), std::string(24, ' ') + "İşlem bitti.");
     EXPECT_EQ(watch.Text(15), "");
+  }
+}
+
+/// The three files WriteIndex writes for a sorted list, and its result.
+struct Written {
+  std::string files[3];
+  WriteResult result;
+};
+
+Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int32_t two_from,
+                      StepLog& progress) {
+  GatheredOutput gathered[3];
+  Written w;
+  {
+    std::unique_ptr<TextOutput> outputs[3];
+    TextOutput* files[3];
+    for (int k = 0; k < 3; ++k) {
+      outputs[k] = std::make_unique<TextOutput>(&gathered[k], options.encoding);
+      files[k] = outputs[k].get();
+    }
+    w.result = WriteIndex(sorted, options, files, progress, two_from);
+  }
+  for (int k = 0; k < 3; ++k) {
+    w.files[k] = gathered[k].Text();
+  }
+  return w;
+}
+
+// Written in two halves at once, the files are those of one writer byte
+// for byte, with and without counts, in both encodings, over lists with
+// invalid words, suffixes after "." and "-", letters written as codes and
+// heads of one record or many; and the bar shows the same cells.
+TEST(WriteInTwoTest, TheFilesAreThoseOfOneWriter) {
+  std::mt19937 rng(43);
+  const char* pieces[] = {"a", "ab", "ç", "ı", "D", "N", "â", "e", ".", "-", "ler", "de", "z"};
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const int lines = 50 + static_cast<int>(rng() % 400);
+    for (int line = 0; line < lines; ++line) {
+      text += std::to_string(rng() % 300) + " ";
+      for (int w = 1 + static_cast<int>(rng() % 8); w > 0; --w) {
+        for (int p = 1 + static_cast<int>(rng() % 4); p > 0; --p) text += pieces[rng() % 13];
+        text += " ";
+      }
+      text += "\r\n";
+    }
+    RecordList records(100'000);
+    {
+      std::unique_ptr<LineSink> sink = kIndexProgram.make_line_sink(records);
+      StringInput input(W(text));
+      StepLog reading;
+      int64_t bytes_read = 0;
+      ReadLines(&input, *sink, records, input.Size(), bytes_read, reading);
+    }
+    records.Sort(1, records.size(), nullptr);
+    WriteOptions options;
+    options.with_counts = round % 2 == 0;
+    options.encoding = round % 3 == 0 ? TextEncoding::kUtf8WithBom : TextEncoding::kWindows1254;
+    StepLog one_progress, two_progress;
+    const Written one = WriteInMemory(records, options, INT32_MAX, one_progress);
+    const Written two = WriteInMemory(records, options, 1, two_progress);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(two.files[k], one.files[k]) << round << " file " << k;
+    EXPECT_EQ(two.result.keep[kProblemFile], one.result.keep[kProblemFile]);
+    EXPECT_EQ(two.result.heads, one.result.heads);
+    std::vector<int> one_cells, two_cells;
+    for (int64_t at : one_progress.done)
+      one_cells.push_back(ProgressBar::Offset(at, records.size()));
+    for (int64_t at : two_progress.done)
+      two_cells.push_back(ProgressBar::Offset(at, records.size()));
+    one_cells.erase(std::unique(one_cells.begin(), one_cells.end()), one_cells.end());
+    two_cells.erase(std::unique(two_cells.begin(), two_cells.end()), two_cells.end());
+    EXPECT_EQ(two_cells, one_cells) << round;
   }
 }
 
