@@ -525,6 +525,15 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
   } else {
     WriteRecords(sorted, 1, second_from - 1, *writer, *locations, progress);
     thread.join();
+    for (int k = 0; k < 3; ++k) second_files[k]->Flush();
+    if (gathered[0].failed() || gathered[1].failed() || gathered[2].failed()) {
+      // No memory for the second half: the first writer goes on with it.
+      WriteRecords(sorted, second_from, n, *writer, *locations, progress);
+      writer->Finish(n);
+      second.reset();
+    }
+  }
+  if (second) {
     writer->EndBeforeNextHead();
     second->AddTotals(*writer);
     second->Finish(n);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os/file_system.h"
+#include "os/large_memory.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
@@ -88,45 +89,58 @@ class TextOutput {
   size_t used_ = 0;
 };
 
-/// An output file in memory, in blocks of 1 MiB, for text formatted on one
-/// thread and written to its file by another.
+/// An output file in memory, in large blocks of 2 MiB, for text formatted
+/// on one thread and written to its file by another. Memory it cannot have
+/// is a failure of the file (as a full disk would be).
 class GatheredOutput : public OutputFile {
  public:
   void Write(const void* p, size_t n) override {
-    const char* bytes = static_cast<const char*>(p);
-    while (n > 0) {
-      if (blocks_.empty() || blocks_.back().size() == kBlock) {
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    while (n > 0 && !failed_) {
+      if (blocks_.empty() || last_used_ == kBlock) {
         blocks_.emplace_back();
-        blocks_.back().reserve(kBlock);
+        if (!blocks_.back().Reserve(kBlock)) {
+          blocks_.pop_back();
+          failed_ = true;
+          return;
+        }
+        last_used_ = 0;
       }
-      const size_t k = std::min(n, kBlock - blocks_.back().size());
-      blocks_.back().append(bytes, k);
+      const size_t k = std::min(n, kBlock - last_used_);
+      std::memcpy(blocks_.back().get() + last_used_, bytes, k);
+      last_used_ += k;
       bytes += k;
       n -= k;
     }
   }
-  bool Close() override { return true; }
-  bool Commit() override { return true; }
-  std::string error() const override { return {}; }
+  bool Close() override { return !failed_; }
+  bool Commit() override { return !failed_; }
+  std::string error() const override { return failed_ ? "bellek yetmedi" : ""; }
+  bool failed() const { return failed_; }
   /// Everything written, as one string (for tests).
   std::string Text() const {
     std::string all;
-    for (const std::string& block : blocks_) all += block;
+    for (size_t k = 0; k < blocks_.size(); ++k) {
+      all.append(reinterpret_cast<const char*>(blocks_[k].get()), Used(k));
+    }
     return all;
   }
   /// Hands everything written to `out` (Windows-1254 text, which `out`
   /// writes in its own encoding), and forgets it.
   void MoveTo(TextOutput& out) {
-    for (std::string& block : blocks_) {
-      out.Put(block.data(), block.size());
-      std::string().swap(block);
+    for (size_t k = 0; k < blocks_.size(); ++k) {
+      out.Put(static_cast<const void*>(blocks_[k].get()), Used(k));
+      blocks_[k].Reset();
     }
     blocks_.clear();
   }
 
  private:
-  static constexpr size_t kBlock = size_t{1} << 20;
-  std::vector<std::string> blocks_;
+  static constexpr size_t kBlock = size_t{2} << 20;
+  size_t Used(size_t k) const { return k + 1 == blocks_.size() ? last_used_ : kBlock; }
+  std::vector<LargeBlock> blocks_;
+  size_t last_used_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace kavinta
