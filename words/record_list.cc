@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "words/two_threads.h"
+
 namespace kavinta {
 namespace {
 
@@ -401,41 +403,87 @@ void RecordList::CountedSort(SortProgress* progress) {
     cells.Upto(49);
     return;
   }
-  // Two counting passes, rest first and then word, each keeping the order
-  // of the one before: the word ids go to the spare block in rest order, and
-  // from there back to the keys in word order, each with the rest whose
-  // stretch of the spare block it came from.
+  // Two counting passes, rest first and then word: the word ids go to the
+  // spare block in rest order, and from there back to the keys in word
+  // order, each with the rest whose stretch of the spare block it came
+  // from. Records with equal keys are equal, so only the order of the keys
+  // counts, and the work is split in two: the keys in two halves for the
+  // counting and the first pass, the rests in two ranges for the second.
   uint64_t* keys = WideKeys();
   uint32_t* by_rest = reinterpret_cast<uint32_t*>(spare_.get());
-  uint32_t* word_next = words_.Scratch();
-  uint32_t* rest_next = rests_.Scratch();
   const int32_t word_count = words_.size();
   const int32_t rest_count = rests_.size();
-  std::fill(word_next, word_next + word_count, 0u);
-  std::fill(rest_next, rest_next + rest_count, 0u);
-  for (int32_t k = 0; k < n; ++k) {
-    ++word_next[keys[k] >> 32];
-    ++rest_next[static_cast<uint32_t>(keys[k])];
-  }
-  auto starts = [](uint32_t* next, int32_t count) {
-    uint32_t at = 0;
-    for (int32_t v = 0; v < count; ++v) at += std::exchange(next[v], at);
+  // Four numbers per value in each table's scratch room.
+  uint32_t* word_at = words_.Scratch();          // where a word's records begin
+  uint32_t* word_low = word_at + word_count;     // its records of the lower rests, per half
+  uint32_t* word_low_2 = word_low + word_count;  // (first counts per half, then cursors)
+  uint32_t* rest_next = rests_.Scratch();        // per half: where its next record goes
+  uint32_t* rest_next_2 = rest_next + rest_count;
+  const int32_t half = n / 2;
+  auto key_range = [half, n](int part) {
+    return std::pair<int32_t, int32_t>{part == 0 ? 0 : half, part == 0 ? half : n};
   };
-  starts(word_next, word_count);
-  starts(rest_next, rest_count);
-  cells.Upto(16);
-  for (int32_t k = 0; k < n; ++k) {
-    by_rest[rest_next[static_cast<uint32_t>(keys[k])]++] = static_cast<uint32_t>(keys[k] >> 32);
-  }
-  cells.Upto(32);
-  // rest_next[r] is now where the stretch of rest r ends.
-  uint32_t at = 0;
-  for (int32_t rest = 0; rest < rest_count; ++rest) {
-    for (; at < rest_next[rest]; ++at) {
-      const uint32_t word = by_rest[at];
-      keys[word_next[word]++] = uint64_t{word} << 32 | static_cast<uint32_t>(rest);
+  std::fill(word_at, word_at + 3 * static_cast<size_t>(word_count), 0u);
+  std::fill(rest_next, rest_next + 2 * static_cast<size_t>(rest_count), 0u);
+  OnTwoThreads([&](int part) {
+    uint32_t* words = part == 0 ? word_low : word_low_2;
+    uint32_t* rests = part == 0 ? rest_next : rest_next_2;
+    const auto [first, end] = key_range(part);
+    for (int32_t k = first; k < end; ++k) {
+      ++words[keys[k] >> 32];
+      ++rests[static_cast<uint32_t>(keys[k])];
     }
+  });
+  uint32_t at = 0;
+  for (int32_t word = 0; word < word_count; ++word) {
+    word_at[word] = at;
+    at += word_low[word] + word_low_2[word];
   }
+  // The rests below `middle` take about the first half of the spare block.
+  int32_t middle = rest_count;
+  at = 0;
+  for (int32_t rest = 0; rest < rest_count; ++rest) {
+    if (middle == rest_count && at >= static_cast<uint32_t>(half)) middle = rest;
+    const uint32_t first_half = rest_next[rest];
+    rest_next[rest] = at;
+    at += first_half;
+    const uint32_t second_half = rest_next_2[rest];
+    rest_next_2[rest] = at;
+    at += second_half;
+  }
+  std::fill(word_low, word_low + 2 * static_cast<size_t>(word_count), 0u);
+  cells.Upto(16);
+  OnTwoThreads([&](int part) {
+    uint32_t* next = part == 0 ? rest_next : rest_next_2;
+    uint32_t* low = part == 0 ? word_low : word_low_2;
+    const auto [first, end] = key_range(part);
+    for (int32_t k = first; k < end; ++k) {
+      const uint32_t word = static_cast<uint32_t>(keys[k] >> 32);
+      const uint32_t rest = static_cast<uint32_t>(keys[k]);
+      by_rest[next[rest]++] = word;
+      if (static_cast<int32_t>(rest) < middle) ++low[word];
+    }
+  });
+  cells.Upto(32);
+  // rest_next_2[r] is now where the stretch of rest r ends. The words of
+  // the lower rests go first in each word's place, those of the upper after.
+  for (int32_t word = 0; word < word_count; ++word) {
+    const uint32_t lower = word_low[word] + word_low_2[word];
+    word_low[word] = word_at[word];
+    word_low_2[word] = word_at[word] + lower;
+  }
+  OnTwoThreads([&](int part) {
+    uint32_t* next = part == 0 ? word_low : word_low_2;
+    const int32_t first_rest = part == 0 ? 0 : middle;
+    const int32_t end_rest = part == 0 ? middle : rest_count;
+    uint32_t k = first_rest == 0 ? 0 : rest_next_2[first_rest - 1];
+    for (int32_t rest = first_rest; rest < end_rest; ++rest) {
+      for (; k < rest_next_2[rest]; ++k) {
+        const uint32_t word = by_rest[k];
+        keys[next[word]++] = uint64_t{word} << 32 | static_cast<uint32_t>(rest);
+      }
+    }
+  });
   cells.Upto(49);
 }
 

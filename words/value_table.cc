@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
+
+#include "words/two_threads.h"
 
 namespace kavinta {
 namespace {
@@ -310,25 +310,6 @@ template <class LoadKey>
 void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
   SortByKey(e + first, last - first, 0);
   SortGroups(e, first, last, depth, load);
-}
-
-/// Runs `work(0)` here and `work(1)` on a second thread, when there is one
-/// to be had; else both here.
-template <class Work>
-void OnTwoThreads(const Work& work) {
-  std::thread other;
-  if (std::thread::hardware_concurrency() >= 2) {
-    try {
-      other = std::thread([&work] { work(1); });
-    } catch (const std::system_error&) {
-    }
-  }
-  work(0);
-  if (other.joinable()) {
-    other.join();
-  } else {
-    work(1);
-  }
 }
 
 // From this many values on, the renumbering's sort takes two threads.
