@@ -269,10 +269,9 @@ bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(R
   const bool joinable = second->ok && !more.refused() && !more.out_of_memory() &&
                         first_records + more.size() <= records.capacity();
   if (!joinable) {
-    // Read the second part again after the first, as one reading would.
-    std::unique_ptr<InputFile> again = input->Part(start);
-    if (!again) return false;
-    return ReadLines(again.get(), *sink, records, input_size, bytes_read, progress);
+    // Read the second part again after the first, as one reading would:
+    // the input stands where the first part ended.
+    return ReadLines(input, *sink, records, input_size, bytes_read, progress);
   }
   // A list that is full now stopped counting after the line of its last
   // record; one that filled in the first part counted nothing further.
