@@ -259,6 +259,17 @@ bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(R
   }
   part_reader.thread.join();
 
+  // Two lists take more memory than one. Where either ran out of it, the
+  // input is read again from its start, on one thread, into a fresh list:
+  // the reading then runs out of memory only where it always did.
+  if ((records.out_of_memory() || second->records.out_of_memory()) && input->Rewind()) {
+    second.reset();
+    sink.reset();
+    records = RecordList(records.capacity());
+    sink = make_sink(records);
+    bytes_read = 0;
+    return ReadLines(input, *sink, records, input_size, bytes_read, progress);
+  }
   // The first part ended early (the end-of-text byte, a full list that
   // refused a record, a read error): so does the whole input.
   if (!ok || !head.reached_end() || records.refused() || records.out_of_memory()) return ok;

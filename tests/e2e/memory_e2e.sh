@@ -45,4 +45,23 @@ for entry in "kavinta20a $kavinta20a buyuk\r" "kavinta23 $kavinta23 buyuk\rE"; d
   run_check_no_temporary "$work"
 done
 
-e2e_pass "5,000,000 words under ulimit -v 120000: status 0, complete or the memory message"
+# A Windows-1254 text of 5,000,000 words and some 100,000 heads is read in
+# two halves at once, which takes more memory than one reading: where the
+# halves do not fit, the reading starts over on one thread, and the run
+# completes as it does on one thread.
+corpus_gen="$(dirname "$kavinta23")/corpus_gen"
+if [[ -x $corpus_gen ]]; then
+  "$corpus_gen" --program 23 --words 5000000 --forms 2000000 --out genis.txt ||
+    e2e_fail "corpus_gen failed"
+  mkdir -p cikti
+  (
+    ulimit -v 120000
+    "$kavinta23" -q -o cikti genis.txt >stdout.out 2>stderr.out
+  )
+  status=$?
+  [[ $status == 0 ]] || e2e_fail "kavinta23 -q on a wide vocabulary under ulimit -v 120000: status $status: $(cat stderr.out)"
+  grep -aq "Toplam kelime:.5000000" cikti/genisDizin.txt ||
+    e2e_fail "kavinta23 -q on a wide vocabulary: the index is not complete"
+fi
+
+e2e_pass "5,000,000 words under ulimit -v 120000: status 0, complete or the memory message; a wide vocabulary complete"
