@@ -479,10 +479,6 @@ int32_t SecondHalfStart(const RecordList& sorted) {
   return 0;
 }
 
-class NoProgress : public PhaseProgress {
-  int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
-};
-
 }  // namespace
 
 WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,

@@ -48,6 +48,12 @@ class PhaseProgress {
   int64_t total_ = 0;
 };
 
+/// Progress that nobody sees: for work done on a second thread, whose
+/// progress the first shows.
+class NoProgress : public PhaseProgress {
+  int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
+};
+
 /// The bytes of each input line, in Windows-1254, as the reading loop cuts
 /// them: a line's bytes may come in several pieces, never with a line end.
 class LineSink {

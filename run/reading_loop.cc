@@ -176,10 +176,6 @@ class CountingSink : public LineSink {
   int64_t count_after_last_record_ = 0;
 };
 
-class NoProgress : public PhaseProgress {
-  int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
-};
-
 /// Where the second part begins: just after the first LF from the middle
 /// on (a CR before it stays with its LF), or -1 when none is near.
 int64_t SecondPartStart(InputFile& input, int64_t size) {
