@@ -14,6 +14,10 @@
 
 #include "console/memory_console.h"
 #include "run/input_encoding.h"
+#include "run/program.h"
+#include "run/reading_loop.h"
+#include "tests/harness.h"
+#include "words/record_list.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
@@ -28,6 +32,32 @@ namespace kavinta {
   do {                                                              \
     if (!(cond)) ::kavinta::FuzzFailure(#cond, __FILE__, __LINE__); \
   } while (0)
+
+/// Reads `input` (as Windows-1254 bytes) with the program's line sink into
+/// a list of `capacity` records, once on one thread and once in two parts at
+/// once, cut wherever the input allows; both must leave the same records,
+/// count of bytes, refusal and outcome. The list read in parts stays in
+/// `in_parts`.
+inline void CheckReadingInTwo(const Program& program, std::string_view input,
+                              RecordList& in_parts) {
+  RecordList one(in_parts.capacity());
+  StringInput whole{std::string(input), 1 + input.size() % 61};
+  NoProgress quiet;
+  int64_t one_bytes = 0, two_bytes = 0;
+  bool one_ok;
+  {
+    std::unique_ptr<LineSink> sink = program.make_line_sink(one);
+    one_ok = ReadLines(&whole, *sink, one, whole.Size(), one_bytes, quiet);
+  }
+  StringInput parts{std::string(input), 1 + input.size() % 61};
+  const bool two_ok =
+      ReadLinesInParts(&parts, program.make_line_sink, in_parts, parts.Size(), two_bytes, quiet, 0);
+  FUZZ_CHECK(one_ok == two_ok);
+  FUZZ_CHECK(one_bytes == two_bytes);
+  FUZZ_CHECK(one.refused() == in_parts.refused());
+  FUZZ_CHECK(one.size() == in_parts.size());
+  for (int32_t i = 1; i <= one.size(); ++i) FUZZ_CHECK(one.ToString(i) == in_parts.ToString(i));
+}
 
 /// The lines of a text file whose every line ends with CR LF; a lone CR or
 /// LF breaks the property.

@@ -153,6 +153,10 @@ void CheckRun(std::string_view raw_input) {
 }  // namespace kavinta
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  kavinta::CheckRun(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  kavinta::CheckRun(input);
+  // Read in two parts at once, the input gives the records of one thread.
+  kavinta::RecordList records(kavinta::kCapacity);
+  kavinta::CheckReadingInTwo(kavinta::kFrequencyProgram, input, records);
   return 0;
 }

@@ -34,6 +34,8 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference.h"
 #include "index/kavinta23.h"
+#include "index/writer.h"
+#include "run/text_output.h"
 #include "tests/harness.h"
 #include "words/sort_key.h"
 
@@ -283,6 +285,31 @@ RunSummary CheckRun(const Run& r, bool with_counts, std::string_view raw_input) 
   return out;
 }
 
+/// Read in two parts and written in two halves at once, the input gives
+/// the records and the files of one thread.
+void CheckInTwo(std::string_view input) {
+  RecordList records(kCapacity);
+  CheckReadingInTwo(kIndexProgram, input, records);
+  if (records.size() == 0) return;
+  records.Sort(1, records.size(), nullptr);
+  for (bool with_counts : {false, true}) {
+    WriteOptions options;
+    options.with_counts = with_counts;
+    std::string files[2][3];
+    for (int two = 0; two < 2; ++two) {
+      GatheredOutput gathered[3];
+      {
+        TextOutput index(&gathered[0]), problems(&gathered[1]), counts(&gathered[2]);
+        TextOutput* outputs[3] = {&index, &problems, &counts};
+        NoProgress quiet;
+        WriteIndex(records, options, outputs, quiet, two == 1 ? 1 : INT32_MAX);
+      }
+      for (int k = 0; k < 3; ++k) files[two][k] = gathered[k].Text();
+    }
+    for (int k = 0; k < 3; ++k) FUZZ_CHECK(files[1][k] == files[0][k]);
+  }
+}
+
 }  // namespace
 }  // namespace kavinta
 
@@ -307,5 +334,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(e.counts_file == h.counts_file);
   FUZZ_CHECK(e.problem_file == h.problem_file);
   FUZZ_CHECK(e.index_lines == h.index_lines);
+  CheckInTwo(input);
   return 0;
 }
