@@ -95,7 +95,9 @@ windows: $(WINDOWS_BUILD)/build.ninja
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unit_tests
 
 test-windows: windows
-	$(WINE_ENV) sh -c 'wineboot --init && wineserver -w' >/dev/null 2>&1 || true
+	@# The tests start while the server wineboot started is still up: two
+	@# tests that both start a server at once can find it gone.
+	$(WINE_ENV) sh -c 'wineboot --init' >/dev/null 2>&1 || true
 	cd $(WINDOWS_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
 	$(WINE_ENV) bash tests/e2e/windows_wine_e2e.sh $(WINDOWS_BUILD)/kavinta23.exe $(WINDOWS_BUILD)/kavinta20a.exe
 
