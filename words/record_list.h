@@ -6,8 +6,10 @@
 // bytes one by one. Each record is split where its first byte at or below
 // the space (0x20) stands: its word part is the bytes before, its rest part
 // the bytes from there on (empty for a record without such a byte). Every
-// distinct word part and every distinct rest part is stored once, in a value
-// table of its own, and the record keeps only their ids: 4 bytes while no
+// distinct word part and every distinct rest part is stored in a value
+// table of its own, once (or a few times: a very large vocabulary, a list
+// joined from two; the sort's renumbering makes them one), and the record
+// keeps only their ids: 4 bytes while no
 // record has a rest (the frequency program's words), 8 (word id, rest id)
 // from the first rest on (the index program's "word location"). Splitting
 // there keeps the order: a word part holds only bytes above the space, so a

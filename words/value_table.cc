@@ -78,9 +78,8 @@ constexpr int32_t kFirstRoom = 1024;
 
 }  // namespace
 
-ValueTable::ValueTable(int32_t max_values, Lookup lookup, int32_t most_found)
+ValueTable::ValueTable(int32_t max_values, int32_t most_found)
     : max_values_(std::clamp(max_values, 1, kMostValues)),
-      finds_(lookup == Lookup::kFind),
       most_found_(std::max(most_found, 1)),
       // Every value could need a block of the largest size; a chunk wastes
       // less than one block at its end.
@@ -110,8 +109,8 @@ int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
   const int n8 = (n + 7) / 8;
 
   // After a renumbering the hash table is built again for the new ids.
-  if (finds_ && !slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
-  if (finds_ && slots_) {
+  if (!slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
+  if (slots_) {
     const uint32_t mask = (1u << slot_bits_) - 1;
     const uint32_t place_mask = (1u << place_bits_) - 1;
     const uint32_t tag = static_cast<uint32_t>(hash) & ~place_mask;
@@ -132,7 +131,7 @@ int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
     }
   }
   if (size_ >= max_values_ || !Reserve() || !Store(words, n)) return -1;
-  if (finds_ && found_ < most_found_) {
+  if (found_ < most_found_) {
     Insert(hash, places()[size_ - 1]);
     ++found_;
   }
@@ -159,7 +158,7 @@ bool ValueTable::Reserve() {
     work_room_ = room;
   }
   // At most 7 slots in 10 taken.
-  if (finds_ && found_ < most_found_ &&
+  if (found_ < most_found_ &&
       (!slots_ || int64_t{found_ + 1} * 10 > (int64_t{1} << slot_bits_) * 7)) {
     if (!GrowSlots(slots_ ? slot_bits_ + 1 : std::max(slot_bits_, kFirstSlotBits))) return false;
   }

@@ -17,12 +17,10 @@
 // memory is refused, and Renumber itself never fails.
 //
 // Finding is bounded: once the hash table holds kMostFound values it stops
-// growing, and a value it does not hold is stored again as a new id. A
-// table can also be made without finding at all (Lookup::kNone), for values
-// that mostly come once, such as the index program's locations. Either way
-// a value may then have several ids until the next renumbering, which gives
-// equal values the same new id; after it, ids are equal exactly for equal
-// values again.
+// growing, and a value it does not hold is stored again as a new id (as are
+// the values another table hands over in AppendAll). A value may then have
+// several ids until the next renumbering, which gives equal values the same
+// new id; after it, ids are equal exactly for equal values again.
 #pragma once
 
 #include <cstddef>
@@ -45,16 +43,13 @@ class ValueTable {
  public:
   static constexpr int kMaxLength = 120;
 
-  /// Whether Intern looks a value up before it stores it.
-  enum class Lookup { kFind, kNone };
   /// Values the hash table holds at most (8 MiB of slots); later new values
   /// are stored without it.
   static constexpr int32_t kMostFound = 1'400'000;
 
   /// A table for at most `max_values` values (up to 2^24); takes no memory
   /// until the first value. Tests may pass a smaller `most_found`.
-  explicit ValueTable(int32_t max_values, Lookup lookup = Lookup::kFind,
-                      int32_t most_found = kMostFound);
+  explicit ValueTable(int32_t max_values, int32_t most_found = kMostFound);
   ValueTable(ValueTable&&) = default;
   ValueTable& operator=(ValueTable&&) = default;
 
@@ -83,10 +78,10 @@ class ValueTable {
   /// then the fetching of its slot, then of the block that slot holds;
   /// Intern with the key then finds what was fetched.
   [[gnu::always_inline]] void PrefetchSlot(uint64_t hash) const {
-    if (slots_ && finds_) __builtin_prefetch(slots() + Home(hash));
+    if (slots_) __builtin_prefetch(slots() + Home(hash));
   }
   [[gnu::always_inline]] void PrefetchBlock(uint64_t hash) const {
-    if (!slots_ || !finds_) return;
+    if (!slots_) return;
     const uint32_t slot = slots()[Home(hash)];
     const uint32_t place_mask = (1u << place_bits_) - 1;
     if (slot != 0 && ((slot ^ static_cast<uint32_t>(hash)) & ~place_mask) == 0) {
@@ -178,7 +173,6 @@ class ValueTable {
   void Insert(uint64_t hash, uint32_t place);
 
   int32_t max_values_;
-  bool finds_;  // Lookup::kFind
   int32_t most_found_;
   int32_t max_chunks_;
   int place_bits_;  // slot = hash bits above place_bits_ | (place + 1)

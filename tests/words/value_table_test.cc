@@ -143,21 +143,14 @@ TEST(ValueTableTest, ManyValuesGrowTheTableAndKeepTheirIds) {
   EXPECT_GE(table.MemoryBytes(), size_t{kValues} * 8);
 }
 
-// A table that does not look values up, or stops adding them to its hash
-// table, stores a value again under a new id; the renumbering gives all
+// A table that stops adding values to its hash table stores a value again
+// under a new id; the renumbering gives all
 // copies of a value one id, and the ids are in byte order and dense again,
 // also when values keep coming after it.
 TEST(ValueTableTest, ValuesStoredMoreThanOnceShareOneIdAfterRenumbering) {
-  struct Case {
-    ValueTable::Lookup lookup;
-    int32_t most_found;
-  };
-  const Case cases[] = {{ValueTable::Lookup::kNone, ValueTable::kMostFound},
-                        {ValueTable::Lookup::kFind, 5},
-                        {ValueTable::Lookup::kFind, 1}};
   std::mt19937 rng(31);
-  for (const Case& c : cases) {
-    ValueTable table(100'000, c.lookup, c.most_found);
+  for (int32_t most_found : {1, 5, 50}) {
+    ValueTable table(100'000, most_found);
     std::vector<std::string> pool = TrickyValues();
     for (int k = 0; k < 300; ++k) pool.push_back(std::string(k % 20, 'a') + std::to_string(k));
     std::vector<std::string> by_id;  // the value of every id handed out
@@ -183,18 +176,19 @@ TEST(ValueTableTest, ValuesStoredMoreThanOnceShareOneIdAfterRenumbering) {
   }
 }
 
-// Enough copies for the renumbering to sort on two threads, which must
-// agree on the copies too.
+// Enough copies (a table that finds only its first value) for the
+// renumbering to sort on two threads, which must agree on the copies too.
 TEST(ValueTableTest, ManyCopiesAreOneValueAfterRenumbering) {
-  ValueTable table(300'000, ValueTable::Lookup::kNone);
+  ValueTable table(300'000, 1);
   std::mt19937 rng(37);
   std::vector<std::string> by_id;
   std::map<std::string, uint32_t> rank;
   for (int k = 0; k < 200'000; ++k) {
     std::string v(1, static_cast<char>('a' + rng() % 26));
     v += std::string(rng() % 12, 'k') + std::to_string(rng() % 30'000);
-    ASSERT_EQ(Intern(table, v), k);
-    by_id.push_back(v);
+    const int32_t id = Intern(table, v);
+    if (id == static_cast<int32_t>(by_id.size())) by_id.push_back(v);
+    ASSERT_EQ(by_id[static_cast<size_t>(id)], v);
     rank.emplace(v, 0);
   }
   uint32_t next = 0;
