@@ -537,12 +537,8 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
       second_files[k]->Flush();
       gathered[k].MoveTo(*files[k]);
     }
-    // The bar goes on from where the first half left it, cell by cell.
-    for (int64_t at = second_from; at < n;) {
-      progress.Step(at, n);
-      at = std::max(at + 1, (at * 50 / n + 1) * n / 50);
-    }
-    progress.Step(n, n);
+    // The bar goes on from where the first half left it.
+    progress.StepThrough(second_from, n, n);
     writer = std::move(second);
   }
 

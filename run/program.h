@@ -9,6 +9,7 @@
 //     layer has opened for it and puts in place when all are complete.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,6 +34,16 @@ class PhaseProgress {
       total_ = total;
       next_ = Show(done, total);
     }
+  }
+  /// Steps from `from` on to `done`, once in every fiftieth of `total`
+  /// between: work done elsewhere shows on a bar cell by cell, as if its
+  /// steps had come one by one.
+  void StepThrough(int64_t from, int64_t done, int64_t total) {
+    for (int64_t at = from; at < done;) {
+      Step(at, total);
+      at = std::max(at + 1, (at * 50 / total + 1) * total / 50);
+    }
+    Step(done, total);
   }
   /// A long stretch without steps (one huge line, a pipe): the run looks at
   /// signals and shows what it held back.

@@ -293,13 +293,8 @@ bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(R
   if (!records.out_of_memory() && !records.AppendList(second->records)) {
     return true;  // the list says it is out of memory
   }
-  // The bar goes on from where the first part left it, cell by cell.
-  for (int64_t at = first_read; at < bytes_read;) {
-    progress.Step(at, input_size);
-    const int64_t cell = at * 50 / input_size;
-    at = std::max(at + 1, ((cell + 1) * input_size + 49) / 50);
-  }
-  progress.Step(bytes_read, input_size);
+  // The bar goes on from where the first part left it.
+  progress.StepThrough(first_read, bytes_read, input_size);
   return true;
 }
 
