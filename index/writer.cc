@@ -425,10 +425,10 @@ void WriteRecords(const RecordList& sorted, int32_t first, int32_t last, IndexWr
     progress.Step(i, n);
     const uint32_t word = sorted.WordId(i);
     const uint32_t rest_id = sorted.RestId(i);
-    if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
     if (locations.kept()) {
       // Each record's location lies elsewhere: fetched some records ahead,
-      // its entry first, then its bytes.
+      // its entry first, then its bytes. The rest part itself is not read.
+      if (i + kAhead <= n) sorted.PrefetchWord(i + kAhead);
       if (i + 16 <= n) locations.PrefetchEntry(sorted.RestId(i + 16));
       if (i + 8 <= n) locations.PrefetchBytes(sorted.RestId(i + 8));
       if (word == known_word && locations.at_space(rest_id)) {
@@ -436,6 +436,7 @@ void WriteRecords(const RecordList& sorted, int32_t first, int32_t last, IndexWr
         continue;
       }
     } else {
+      if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
       const RecordList::Bytes rest = sorted.RestPart(i);
       if (word == known_word && rest.size > 0 && rest.data[0] == ' ') {
         writer.SameWord(rest.data + 1, rest.size - 1, rest_id);

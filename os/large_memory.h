@@ -16,6 +16,11 @@ void ReleaseLarge(void* p, size_t bytes);
 /// Gives back the memory of the whole pages within p[0..bytes) of a
 /// reserved block; what they held is gone, and they are not touched again.
 void ForgetLarge(void* p, size_t bytes);
+/// Moves the pages of from[0..bytes) to to[0..bytes), both page-aligned
+/// ranges of reserved blocks, without copying them: the memory that held
+/// them now holds them at `to`, and `from` reads as zeros again. False,
+/// and nothing moved, where the system cannot.
+bool MoveLarge(void* from, size_t bytes, void* to);
 
 /// Owns one block from ReserveLarge, or none.
 class LargeBlock {
@@ -49,6 +54,30 @@ class LargeBlock {
     const size_t first = (reinterpret_cast<uintptr_t>(p_ + from) + kPage - 1) / kPage * kPage;
     const size_t end = reinterpret_cast<uintptr_t>(p_ + from + n) / kPage * kPage;
     if (p_ && end > first) ForgetLarge(reinterpret_cast<void*>(first), end - first);
+  }
+  /// Address space a block needs beyond its bytes to take another's pages
+  /// (TakePages).
+  static constexpr size_t kTakeRoom = size_t{2} << 20;
+  /// Moves the first `n` bytes of `from` into this block at or after byte
+  /// `at`, where they lie as they did within a 2 MiB page, so that huge
+  /// pages move whole; the written pages of `from` are not copied but
+  /// moved, and `from` reads as zeros there again. Returns where the bytes
+  /// are now, or null when they were not moved (where the system cannot,
+  /// or where they would reach past this block; a block of
+  /// at + n + kTakeRoom bytes always has the room).
+  uint8_t* TakePages(LargeBlock& from, size_t n, size_t at) {
+    constexpr size_t kPage = 4096;
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (!p_ || !from.p_ || n == 0) return nullptr;
+    const size_t pages = (n + kPage - 1) / kPage * kPage;
+    const uintptr_t want = reinterpret_cast<uintptr_t>(p_) + at;
+    uintptr_t to = (want & ~(kHuge - 1)) | (reinterpret_cast<uintptr_t>(from.p_) & (kHuge - 1));
+    if (to < want) to += kHuge;
+    if (to + pages > reinterpret_cast<uintptr_t>(p_) + bytes_ || pages > from.bytes_ + kPage - 1) {
+      return nullptr;
+    }
+    if (!MoveLarge(from.p_, pages, reinterpret_cast<void*>(to))) return nullptr;
+    return reinterpret_cast<uint8_t*>(to);
   }
   uint8_t* get() const { return p_; }
   size_t size() const { return bytes_; }

@@ -20,6 +20,17 @@ void* ReserveLarge(size_t bytes) {
 
 void ForgetLarge(void* p, size_t bytes) { madvise(p, bytes, MADV_DONTNEED); }
 
+bool MoveLarge(void* from, size_t bytes, void* to) {
+#if defined(MREMAP_DONTUNMAP) && defined(MREMAP_FIXED)
+  // The page tables move; `from` stays mapped, as fresh pages, so that no
+  // other mapping can take its place within the block.
+  return mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) !=
+         MAP_FAILED;
+#else
+  return false;
+#endif
+}
+
 void ReleaseLarge(void* p, size_t bytes) {
   if (p) munmap(p, bytes == 0 ? 1 : bytes);
 }

@@ -15,6 +15,9 @@ void* ReserveLarge(size_t bytes) {
 
 void ForgetLarge(void* p, size_t bytes) { VirtualFree(p, bytes, MEM_DECOMMIT); }
 
+// Pages cannot move between blocks here: the caller copies.
+bool MoveLarge(void*, size_t, void*) { return false; }
+
 void ReleaseLarge(void* p, size_t) {
   if (p) VirtualFree(p, 0, MEM_RELEASE);
 }

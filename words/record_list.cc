@@ -193,6 +193,13 @@ class OffsetCells {
   int next_ = 0;
 };
 
+/// Keys from[0..n) to to[0..n), each plus `shift`, where `to` lies at or
+/// below `from`: in order, each key read before its place is written.
+template <class Key>
+void ShiftDown(const Key* from, int32_t n, Key* to, Key shift) {
+  for (int32_t k = 0; k < n; ++k) to[k] = from[k] + shift;
+}
+
 }  // namespace
 
 RecordList::RecordList(int32_t capacity)
@@ -255,8 +262,7 @@ bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Ke
   }
   // The keys are reserved for the whole capacity at once so that they never
   // move; pages not yet written cost no memory.
-  if (!keys_ && !keys_.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint32_t))))
-    return Refuse();
+  if (!keys_ && !ReserveKeys(keys_, sizeof(uint32_t))) return Refuse();
   const int32_t word = words_.Intern(word_key);
   if (word < 0) return Refuse();
   if (split == n && !wide_) {
@@ -281,8 +287,7 @@ bool RecordList::AppendList(RecordList& other) {
   if (out_of_memory()) return false;
   const int32_t n = other.size_;
   if (n == 0) return true;
-  if (!keys_ && !keys_.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint32_t))))
-    return Refuse();
+  if (!keys_ && !ReserveKeys(keys_, sizeof(uint32_t))) return Refuse();
   if (other.wide_ && !wide_ && !Widen()) return Refuse();
   // The other list's values follow these, under ids shifted by the number
   // of values here; a value both lists held has two ids until the sort's
@@ -296,9 +301,33 @@ bool RecordList::AppendList(RecordList& other) {
   }
   other.words_ = ValueTable(1);
   other.rests_ = ValueTable(1);
-  // The keys in stretches, each stretch of the other list's keys given
-  // back once copied, so that the keys are not held twice.
   const size_t key_bytes = other.wide_ ? sizeof(uint64_t) : sizeof(uint32_t);
+  // Where the system can, the other list's key pages move into this block
+  // just past these keys, uncopied; each key then moves down into its place
+  // with its ids shifted, and the pages left past the last one go back.
+  // Pages written for the first time cost more than the copy: this way the
+  // keys take almost none.
+  if (wide_ == other.wide_) {
+    const size_t at = static_cast<size_t>(size_) * key_bytes;
+    const size_t bytes = static_cast<size_t>(n) * key_bytes;
+    if (const uint8_t* moved = keys_.TakePages(other.keys_, bytes, at)) {
+      if (wide_) {
+        const uint64_t shift =
+            uint64_t{static_cast<uint32_t>(word_shift)} << 32 | static_cast<uint32_t>(rest_shift);
+        ShiftDown(reinterpret_cast<const uint64_t*>(moved), n, WideKeys() + size_, shift);
+      } else {
+        ShiftDown(reinterpret_cast<const uint32_t*>(moved), n, NarrowKeys() + size_,
+                  static_cast<uint32_t>(word_shift));
+      }
+      keys_.Forget(at + bytes, static_cast<size_t>(moved - keys_.get()) - at);
+      size_ += n;
+      other.size_ = 0;
+      last_rest_len_ = -1;
+      return true;
+    }
+  }
+  // Otherwise the keys in stretches, each stretch of the other list's keys
+  // given back once copied, so that the keys are not held twice.
   constexpr int32_t kStretch = 1 << 18;
   for (int32_t first = 1; first <= n; first += kStretch) {
     const int32_t last = std::min(n, first + kStretch - 1);
@@ -319,6 +348,12 @@ bool RecordList::AppendList(RecordList& other) {
   return true;
 }
 
+bool RecordList::ReserveKeys(LargeBlock& block, size_t key_bytes) const {
+  // With room to take another list's keys at the end (AppendList).
+  return block.Reserve(ReservedSize(static_cast<size_t>(capacity_) * key_bytes) +
+                       LargeBlock::kTakeRoom);
+}
+
 bool RecordList::Widen() {
   // The empty rest is the table's first value, id 0, and stays first in
   // byte order.
@@ -327,7 +362,7 @@ bool RecordList::Widen() {
   if (!spare_ && !spare_.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint32_t))))
     return false;
   LargeBlock wide;
-  if (!wide.Reserve(ReservedSize(static_cast<size_t>(capacity_) * sizeof(uint64_t)))) return false;
+  if (!ReserveKeys(wide, sizeof(uint64_t))) return false;
   auto* to = reinterpret_cast<uint64_t*>(wide.get());
   const uint32_t* from = NarrowKeys();
   for (int32_t k = 0; k < size_; ++k) to[k] = uint64_t{from[k]} << 32;

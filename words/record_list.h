@@ -145,6 +145,10 @@ class RecordList {
     words_.Prefetch(static_cast<int32_t>(WordId(i)));
     if (wide_) rests_.Prefetch(static_cast<int32_t>(RestId(i)));
   }
+  /// The same for its word part alone.
+  [[gnu::always_inline]] void PrefetchWord(int32_t i) const {
+    words_.Prefetch(static_cast<int32_t>(WordId(i)));
+  }
   /// How many distinct rest parts the list has met; after a sort, rest ids
   /// run from 0 to this, in the byte order of the rest parts.
   int32_t rest_count() const { return wide_ ? rests_.size() : 1; }
@@ -179,6 +183,8 @@ class RecordList {
   /// rest part too unless null.
   bool Append(const uint8_t* p, int n, int split, const ValueTable::Key& word,
               const ValueTable::Key* rest);
+  /// Reserves a block for the keys of the whole capacity, `key_bytes` each.
+  bool ReserveKeys(LargeBlock& block, size_t key_bytes) const;
   /// From 4-byte to 8-byte keys, at the first record with a rest part.
   bool Widen();
   /// Renumbers the values of both tables into byte order and the keys with them.

@@ -202,8 +202,59 @@ void ValueTable::Insert(uint64_t hash, uint32_t place) {
   slots()[at] = (static_cast<uint32_t>(hash) & ~place_mask) | (place + 1);
 }
 
-int32_t ValueTable::AppendAll(const ValueTable& other) {
+bool ValueTable::RoomFor(int32_t count) {
+  if (count > places_room_) {
+    const int32_t room = std::min(max_values_, std::max(count, 2 * places_room_));
+    LargeBlock grown;
+    if (!grown.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(uint32_t)))) return false;
+    if (size_ > 0) std::memcpy(grown.get(), places_.get(), static_cast<size_t>(size_) * 4);
+    places_ = std::move(grown);
+    places_room_ = room;
+  }
+  if (count > work_room_) {
+    const int32_t room = std::min(max_values_, 2 * count);
+    if (!work_.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(Entry)))) {
+      work_room_ = 0;
+      return false;
+    }
+    work_room_ = room;
+  }
+  return true;
+}
+
+int32_t ValueTable::AppendAll(ValueTable& other) {
   const int32_t first = size_;
+  if (other.size_ == 0) return first;
+  if (size_ + other.size_ > max_values_) return -1;
+  if (!RoomFor(size_ + other.size_)) return -1;
+  if (!chunks_ && other.chunk_count_ > 0) {
+    chunks_.reset(new (std::nothrow) LargeBlock[static_cast<size_t>(max_chunks_)]);
+  }
+  if (chunk_count_ + other.chunk_count_ <= max_chunks_ && (chunks_ || other.chunk_count_ == 0)) {
+    // The other table's chunks join these as they are: its values keep
+    // their blocks, which learn their new ids, and the values added next
+    // go after its last block. The last chunk here keeps its unused end.
+    for (int32_t id = 0; id < other.size_; ++id) {
+      const uint32_t place =
+          other.places()[id] + (static_cast<uint32_t>(chunk_count_) << kWordBits);
+      uint8_t* block = other.BlockAt(other.places()[id]);
+      const uint32_t header =
+          uint32_t{block[kLengthAt]} << (8 * kLengthAt) | static_cast<uint32_t>(size_ + id);
+      std::memcpy(block, &header, sizeof header);
+      places()[size_ + id] = place;
+    }
+    for (int32_t c = 0; c < other.chunk_count_; ++c) {
+      chunks_[chunk_count_ + c] = std::move(other.chunks_[c]);
+    }
+    if (other.chunk_count_ > 0) {
+      chunk_count_ += other.chunk_count_;
+      chunk_used_ = other.chunk_used_;
+    }
+    size_ += other.size_;
+    other = ValueTable(other.max_values_, other.most_found_);
+    if (size_ > 1) ordered_ = false;
+    return first;
+  }
   for (int32_t id = 0; id < other.size_; ++id) {
     const int n = other.Length(id);
     if (size_ >= max_values_ || !Reserve() || !Store(other.Data(id), n)) return -1;

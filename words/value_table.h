@@ -99,12 +99,13 @@ class ValueTable {
   /// call of a function that only prefetches counts as a call without effect.
   [[gnu::always_inline]] void Prefetch(int32_t id) const { __builtin_prefetch(Block(id)); }
 
-  /// Stores every value of `other` after these, without looking them up:
-  /// value `id` of `other` becomes id `first + id`, where `first` is what
-  /// this returns (size() before), or -1 when out of memory (then some
-  /// values may have been added). A value both tables held has two ids
-  /// until the next renumbering.
-  int32_t AppendAll(const ValueTable& other);
+  /// Takes every value of `other` after these, without looking them up,
+  /// and leaves `other` empty: value `id` of `other` becomes id
+  /// `first + id`, where `first` is what this returns (size() before), or
+  /// -1 when out of memory (then some values may have been added). The
+  /// values keep their blocks where the chunks allow. A value both tables
+  /// held has two ids until the next renumbering.
+  int32_t AppendAll(ValueTable& other);
 
   /// True when id order is byte order of the values (unsigned bytes, a
   /// proper prefix first): after Renumber, until a new value arrives.
@@ -169,6 +170,8 @@ class ValueTable {
   /// Makes room for one more value in every block: places, hash table and
   /// the renumbering workspace.
   bool Reserve();
+  /// Makes room for `count` values in the places and the workspace.
+  bool RoomFor(int32_t count);
   bool GrowSlots(int bits);
   void Insert(uint64_t hash, uint32_t place);
 

@@ -248,19 +248,27 @@ std::string PartString(RecordList::Bytes b) {
 // What the writers walk: every record as its word part (before the first
 // byte at or below the space) and rest part, ids that are equal exactly for
 // equal parts, and the runs of equal records.
-// The same of a list joined from two (AppendList), cut anywhere: it sorts
-// into the same records with the same ids as the list made at once.
+// The same of a list joined from two (AppendList), cut anywhere, and then
+// appended to: it sorts into the same records with the same ids as the
+// list made at once.
 TEST(RecordListTest, PartsIdsAndRunsDescribeEachRecord) {
   std::mt19937 rng(17);
   for (const ListCase& c : ListCases()) {
-    const std::vector<std::string> records = c.make(rng);
+    std::vector<std::string> records = c.make(rng);
     const size_t cut = rng() % (records.size() + 1);
-    RecordList list = ListOf(records);
-    RecordList joined(static_cast<int32_t>(records.size()));
-    RecordList second(static_cast<int32_t>(records.size()));
+    const int32_t capacity = static_cast<int32_t>(records.size()) + 2;
+    RecordList joined(capacity);
+    RecordList second(capacity);
     for (size_t k = 0; k < records.size(); ++k) (k < cut ? joined : second).Append(records[k]);
     ASSERT_TRUE(joined.AppendList(second));
     EXPECT_EQ(second.size(), 0);
+    // A part the second list brought, and one new to both.
+    for (const std::string& more :
+         {records.empty() ? std::string("a 1") : records.back(), std::string("zz 99")}) {
+      records.push_back(more);
+      ASSERT_TRUE(joined.Append(more)) << c.name;
+    }
+    RecordList list = ListOf(records);
     ASSERT_EQ(Contents(joined), Contents(list)) << c.name;
     list.Sort(1, list.size(), nullptr);
     joined.Sort(1, joined.size(), nullptr);
