@@ -34,6 +34,89 @@ constexpr std::string_view kInvalidWords =
 constexpr std::string_view kSubEntries = "Alt madde:\t";
 constexpr std::string_view kHeads = "Madde ba\xFE\xFD:\t";
 
+/// Every code of the index program holds a "y" or a "z".
+bool MayHoldCode(const uint8_t* p, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (p[i] == 'y' || p[i] == 'z') return true;
+  }
+  return false;
+}
+
+/// The rest parts of a sorted list, each decoded once, by rest id: whether
+/// it begins with the space (the record splits there into word and
+/// location), and its location as SameWord takes it. Kept for lists of a
+/// moderate number of locations only, as it takes memory for each.
+class Locations {
+ public:
+  static constexpr int32_t kMost = 1 << 20;
+
+  /// `wanted` false: none are kept.
+  Locations(const RecordList& sorted, bool wanted) {
+    const int32_t count = sorted.rest_count();
+    if (!wanted || count > kMost) return;
+    // Room for both forms of each location: decoding only shortens.
+    size_t room = 0;
+    for (int32_t id = 0; id < count; ++id) {
+      room += 2 * static_cast<size_t>(sorted.Rest(static_cast<uint32_t>(id)).size) + 2;
+    }
+    if (!entries_.Reserve(ReservedSize(static_cast<size_t>(count) * sizeof(Entry))) ||
+        !bytes_.Reserve(ReservedSize(room + 16))) {
+      return;
+    }
+    size_t at = 0;
+    for (int32_t id = 0; id < count; ++id) {
+      const RecordList::Bytes rest = sorted.Rest(static_cast<uint32_t>(id));
+      if (rest.size == 0 || rest.data[0] != ' ') continue;  // its entry stays zero
+      ByteString whole;
+      whole.assign(rest.data + 1, rest.size - 1);
+      if (MayHoldCode(whole.data(), whole.size())) {
+        whole.set_size(Decode(whole.data(), whole.size(), kCodes23));
+      }
+      // The location's leading zeros go, but not its last byte.
+      int zeros = 0;
+      while (whole.size() - zeros > 1 && whole[zeros] == '0') ++zeros;
+      Entry& e = entry(static_cast<uint32_t>(id));
+      e.at = static_cast<uint32_t>(at);
+      e.at_space = true;
+      uint8_t* out = bytes_.get() + at;
+      out[0] = ',';
+      out[1] = ' ';
+      std::memcpy(out + 2, whole.data() + zeros, static_cast<size_t>(whole.size() - zeros));
+      e.listed = static_cast<uint8_t>(2 + whole.size() - zeros);
+      std::memcpy(out + e.listed, whole.data(), static_cast<size_t>(whole.size()));
+      e.whole = static_cast<uint8_t>(whole.size());
+      at += e.listed + e.whole;
+    }
+    kept_ = true;
+  }
+
+  /// Without the memory for them, the locations are not kept.
+  bool kept() const { return kept_; }
+  bool at_space(uint32_t id) const { return entry(id).at_space; }
+  /// 16 bytes from its first may be read.
+  std::string_view listed(uint32_t id) const {
+    const Entry& e = entry(id);
+    return {reinterpret_cast<const char*>(bytes_.get()) + e.at, e.listed};
+  }
+  std::string_view whole(uint32_t id) const {
+    const Entry& e = entry(id);
+    return {reinterpret_cast<const char*>(bytes_.get()) + e.at + e.listed, e.whole};
+  }
+
+ private:
+  struct Entry {
+    uint32_t at;  // in bytes_: the listed form, then the whole one
+    uint8_t listed;
+    uint8_t whole;
+    bool at_space;
+  };
+  Entry& entry(uint32_t id) const { return reinterpret_cast<Entry*>(entries_.get())[id]; }
+
+  LargeBlock entries_;  // zero-filled: no location
+  LargeBlock bytes_;
+  bool kept_ = false;
+};
+
 /// The writer's state over one pass, and the handling of one record.
 class IndexWriter {
  public:
@@ -51,13 +134,17 @@ class IndexWriter {
 
   /// One record as stored (encoded); it is decoded in its buffer.
   void Record(uint8_t* rec, int n);
+  /// One record of the encoded word word[0..w), a space and a location,
+  /// given decoded as SameWord takes it.
+  void Record(const uint8_t* word, int w, std::string_view listed, std::string_view whole);
   /// One record whose encoded word is the word of the record before, which
   /// had a space too: only its location `loc` (encoded, after the space) is
   /// new. `loc_id` is equal for equal locations, or kUnknownLocation.
   void SameWord(const uint8_t* loc, int loc_len, uint32_t loc_id);
   /// The same with the location decoded already: as the index lists it
-  /// after a word (", " and the location without its leading zeros) and
-  /// whole, as the problem file lists it.
+  /// after a word (", " and the location without its leading zeros, with
+  /// 16 bytes readable from its first, as Locations keeps it) and whole, as
+  /// the problem file lists it.
   void SameWord(std::string_view listed, std::string_view whole) {
     if (!word_valid_) {
       ++invalid_;
@@ -67,8 +154,31 @@ class IndexWriter {
       problems_.LineEnd();
       return;
     }
-    index_.Put(listed);
+    PutListed(listed);
     ++records_of_head_;
+  }
+  /// SameWord for the records from i on (up to `last`) while they have the
+  /// word `word` and a location after a space; `ids` are the list's
+  /// (RecordList::WideIds). Returns the first record it did not take.
+  int32_t SameWordRun(const uint64_t* ids, int32_t i, int32_t last, uint32_t word,
+                      const Locations& locations, PhaseProgress& progress, int32_t n) {
+    // A valid word's run, the bulk of the index, only adds locations to
+    // the open line: the count is kept here until the run ends.
+    int32_t count = 0;
+    for (; i <= last; ++i) {
+      const uint64_t key = ids[i - 1];
+      const uint32_t rest = static_cast<uint32_t>(key);
+      if (key >> 32 != word || !locations.at_space(rest)) break;
+      progress.Step(i, n);
+      if (!word_valid_) {
+        SameWord(locations.listed(rest), locations.whole(rest));
+        continue;
+      }
+      PutListed(locations.listed(rest));
+      ++count;
+    }
+    records_of_head_ += count;
+    return i;
   }
   static constexpr uint32_t kUnknownLocation = UINT32_MAX;
 
@@ -100,6 +210,15 @@ class IndexWriter {
   int32_t heads() const { return head_lines_; }
 
  private:
+  /// A location as listed after a word; a short one (the most) in one
+  /// fixed copy (Locations keeps room past its last).
+  void PutListed(std::string_view listed) {
+    if (listed.size() <= 16) {
+      index_.PutShort(listed.data(), listed.size());
+    } else {
+      index_.Put(listed);
+    }
+  }
   void CountLine(int32_t count) {
     index_.Put("\t[=");
     index_.Number(count);
@@ -156,14 +275,6 @@ bool Equal(const uint8_t* p, int n, const ByteString& s) {
   return n == s.size() && std::memcmp(p, s.data(), static_cast<size_t>(n)) == 0;
 }
 
-/// Every code of the index program holds a "y" or a "z".
-bool MayHoldCode(const uint8_t* p, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (p[i] == 'y' || p[i] == 'z') return true;
-  }
-  return false;
-}
-
 void IndexWriter::SameWord(const uint8_t* loc, int loc_len, uint32_t loc_id) {
   // Equal encoded words decode to the same head and suffix, which the record
   // before left as the current head and suffix (or which were invalid): only
@@ -205,6 +316,24 @@ void IndexWriter::Record(uint8_t* rec, int n) {
   if (word_known_) word_.assign(rec, w);
   if (MayHoldCode(rec, n)) n = Decode(rec, n, kCodes23);
   Decoded(rec, n);
+}
+
+void IndexWriter::Record(const uint8_t* word, int w, std::string_view listed,
+                         std::string_view whole) {
+  if (word_known_ && Equal(word, w, word_)) {
+    SameWord(listed, whole);
+    return;
+  }
+  word_known_ = true;
+  word_.assign(word, w);
+  // No code holds a space, so the word decoded, the space and the location
+  // decoded are the record decoded.
+  ByteString decoded;
+  decoded.assign(word, w);
+  if (MayHoldCode(word, w)) decoded.set_size(Decode(decoded.data(), decoded.size(), kCodes23));
+  decoded.push_back(' ');
+  decoded.append(whole);
+  Decoded(decoded.data(), decoded.size());
 }
 
 void IndexWriter::Decoded(const uint8_t* rec, int n) {
@@ -327,85 +456,6 @@ void IndexWriter::Finish(int32_t total) {
   HeadCount();
 }
 
-/// The rest parts of a sorted list, each decoded once, by rest id: whether
-/// it begins with the space (the record splits there into word and
-/// location), and its location as SameWord takes it. Kept for lists of a
-/// moderate number of locations only, as it takes memory for each.
-class Locations {
- public:
-  static constexpr int32_t kMost = 1 << 20;
-
-  explicit Locations(const RecordList& sorted) {
-    const int32_t count = sorted.rest_count();
-    if (count > kMost) return;
-    // Room for both forms of each location: decoding only shortens.
-    size_t room = 0;
-    for (int32_t id = 0; id < count; ++id) {
-      room += 2 * static_cast<size_t>(sorted.Rest(static_cast<uint32_t>(id)).size) + 2;
-    }
-    if (!entries_.Reserve(ReservedSize(static_cast<size_t>(count) * sizeof(Entry))) ||
-        !bytes_.Reserve(ReservedSize(room))) {
-      return;
-    }
-    size_t at = 0;
-    for (int32_t id = 0; id < count; ++id) {
-      const RecordList::Bytes rest = sorted.Rest(static_cast<uint32_t>(id));
-      if (rest.size == 0 || rest.data[0] != ' ') continue;  // its entry stays zero
-      ByteString whole;
-      whole.assign(rest.data + 1, rest.size - 1);
-      if (MayHoldCode(whole.data(), whole.size())) {
-        whole.set_size(Decode(whole.data(), whole.size(), kCodes23));
-      }
-      // The location's leading zeros go, but not its last byte.
-      int zeros = 0;
-      while (whole.size() - zeros > 1 && whole[zeros] == '0') ++zeros;
-      Entry& e = entry(static_cast<uint32_t>(id));
-      e.at = static_cast<uint32_t>(at);
-      e.at_space = true;
-      uint8_t* out = bytes_.get() + at;
-      out[0] = ',';
-      out[1] = ' ';
-      std::memcpy(out + 2, whole.data() + zeros, static_cast<size_t>(whole.size() - zeros));
-      e.listed = static_cast<uint8_t>(2 + whole.size() - zeros);
-      std::memcpy(out + e.listed, whole.data(), static_cast<size_t>(whole.size()));
-      e.whole = static_cast<uint8_t>(whole.size());
-      at += e.listed + e.whole;
-    }
-    kept_ = true;
-  }
-
-  /// Without the memory for them, the locations are not kept.
-  bool kept() const { return kept_; }
-  // Inlined always: a call of a function that only prefetches counts as a
-  // call without effect.
-  [[gnu::always_inline]] void PrefetchEntry(uint32_t id) const { __builtin_prefetch(&entry(id)); }
-  [[gnu::always_inline]] void PrefetchBytes(uint32_t id) const {
-    __builtin_prefetch(bytes_.get() + entry(id).at);
-  }
-  bool at_space(uint32_t id) const { return entry(id).at_space; }
-  std::string_view listed(uint32_t id) const {
-    const Entry& e = entry(id);
-    return {reinterpret_cast<const char*>(bytes_.get()) + e.at, e.listed};
-  }
-  std::string_view whole(uint32_t id) const {
-    const Entry& e = entry(id);
-    return {reinterpret_cast<const char*>(bytes_.get()) + e.at + e.listed, e.whole};
-  }
-
- private:
-  struct Entry {
-    uint32_t at;  // in bytes_: the listed form, then the whole one
-    uint8_t listed;
-    uint8_t whole;
-    bool at_space;
-  };
-  Entry& entry(uint32_t id) const { return reinterpret_cast<Entry*>(entries_.get())[id]; }
-
-  LargeBlock entries_;  // zero-filled: no location
-  LargeBlock bytes_;
-  bool kept_ = false;
-};
-
 /// Records first..last of the sorted list through the writer. The list
 /// keeps each record as its word part (the bytes before its first byte at
 /// or below the space) and its rest, with ids that are equal for equal
@@ -420,19 +470,15 @@ void WriteRecords(const RecordList& sorted, int32_t first, int32_t last, IndexWr
   constexpr uint32_t kNoWord = UINT32_MAX;  // word ids never reach it
   uint32_t known_word = kNoWord;            // the word id of the record before, with a space
   ByteString record;
+  const uint64_t* const ids = sorted.WideIds();
   constexpr int32_t kAhead = 8;  // records fetched ahead of the one at hand
   for (int32_t i = first; i <= last; ++i) {
     progress.Step(i, n);
     const uint32_t word = sorted.WordId(i);
     const uint32_t rest_id = sorted.RestId(i);
     if (locations.kept()) {
-      // Each record's location lies elsewhere: fetched some records ahead,
-      // its entry first, then its bytes. The rest part itself is not read.
-      if (i + kAhead <= n) sorted.PrefetchWord(i + kAhead);
-      if (i + 16 <= n) locations.PrefetchEntry(sorted.RestId(i + 16));
-      if (i + 8 <= n) locations.PrefetchBytes(sorted.RestId(i + 8));
-      if (word == known_word && locations.at_space(rest_id)) {
-        writer.SameWord(locations.listed(rest_id), locations.whole(rest_id));
+      if (ids != nullptr && word == known_word && locations.at_space(rest_id)) {
+        i = writer.SameWordRun(ids, i, last, word, locations, progress, n) - 1;
         continue;
       }
     } else {
@@ -442,6 +488,14 @@ void WriteRecords(const RecordList& sorted, int32_t first, int32_t last, IndexWr
         writer.SameWord(rest.data + 1, rest.size - 1, rest_id);
         continue;
       }
+    }
+    if (locations.kept() && locations.at_space(rest_id)) {
+      // The location is decoded already, and its encoded bytes are not read.
+      const RecordList::Bytes word_part = sorted.WordPart(i);
+      writer.Record(word_part.data, word_part.size, locations.listed(rest_id),
+                    locations.whole(rest_id));
+      known_word = word;
+      continue;
     }
     const RecordList::Bytes rest = sorted.RestPart(i);
     const bool at_space = rest.size > 0 && rest.data[0] == ' ';
@@ -489,12 +543,12 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
 
 WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
                        std::span<TextOutput* const> files, PhaseProgress& progress,
-                       int32_t two_from) {
+                       int32_t two_from, bool decode_locations_first) {
   auto writer = std::make_unique<IndexWriter>(*files[kIndexFile], *files[kProblemFile],
                                               *files[kHeadCountFile], options.with_counts);
   writer->Header();
   const int32_t n = sorted.size();
-  const auto locations = std::make_unique<Locations>(sorted);
+  const auto locations = std::make_unique<Locations>(sorted, decode_locations_first);
   const int32_t second_from =
       n >= two_from && std::thread::hardware_concurrency() >= 2 ? SecondHalfStart(sorted) : 0;
 

@@ -44,9 +44,12 @@ constexpr int32_t kWriteInTwoFrom = 1 << 18;
 /// WriteIndex, for lists of at least `two_from` records in two halves at
 /// once (on a machine with two processors): the second half, from a record
 /// that begins a head, is formatted in memory on a second thread and
-/// written after the first; the files are the same byte for byte.
+/// written after the first; the files are the same byte for byte. Each
+/// distinct location is decoded once beforehand, unless the list has very
+/// many of them or `decode_locations_first` is false (for tests): each
+/// record's location is then decoded where it is written, to the same files.
 WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
                        std::span<TextOutput* const> files, PhaseProgress& progress,
-                       int32_t two_from);
+                       int32_t two_from, bool decode_locations_first = true);
 
 }  // namespace kavinta

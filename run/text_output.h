@@ -48,6 +48,13 @@ class TextOutput {
     used_ += n;
   }
   void Put(std::string_view s) { Put(s.data(), s.size()); }
+  /// The same for at most 16 bytes at p, of which 16 may be read: one
+  /// fixed copy instead of a call.
+  void PutShort(const void* p, size_t n) {
+    if (kSize - used_ < 16) Flush();
+    std::memcpy(bytes_.get() + used_, p, 16);
+    used_ += n;
+  }
   void Put(const uint8_t* p, int n) { Put(static_cast<const void*>(p), static_cast<size_t>(n)); }
   void Put(char c) {
     if (used_ == kSize) Flush();

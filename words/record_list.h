@@ -135,6 +135,11 @@ class RecordList {
     const int32_t rest = static_cast<int32_t>(RestId(i));
     return {rests_.Data(rest), rests_.Length(rest)};
   }
+  /// Every record's word id (high half) and rest id (low half), from
+  /// record 1 on, while no record is appended: what WordId and RestId read,
+  /// for a walk that reads nothing else of the list. Null for a list whose
+  /// records have no rest parts.
+  const uint64_t* WideIds() const { return wide_ ? WideKeys() : nullptr; }
   /// Equal for two records exactly when their word parts are equal.
   uint32_t WordId(int32_t i) const { return wide_ ? WideKeys()[i - 1] >> 32 : NarrowKeys()[i - 1]; }
   /// Equal for two records exactly when their rest parts are equal; 0 for

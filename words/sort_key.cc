@@ -127,10 +127,13 @@ int Encode(const uint8_t* in, int n, uint8_t* out, const CodeTable& t) {
   return o;
 }
 
-int Decode(uint8_t* p, int n, const CodeTable& t) {
-  IndexFor index(t);
-  const uint16_t* rows_of_first = (*index).rows_of_first;
-  const int code_len = t.code_len;
+namespace {
+
+/// Decode for the codes of one length: each comparison is a fixed one the
+/// compiler writes out, instead of a call.
+template <int kCodeLen>
+int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint16_t* rows_of_first) {
+  const int code_len = kCodeLen > 0 ? kCodeLen : t.code_len;
   int o = 0;
   int i = 0;
   // Codes never overlap, so the leftmost match at each position is the one
@@ -141,7 +144,9 @@ int Decode(uint8_t* p, int n, const CodeTable& t) {
     unsigned rows = rows_of_first[c];
     if (rows != 0 && i + code_len <= n) {
       for (int r = 0; rows != 0; ++r, rows >>= 1) {
-        if ((rows & 1) != 0 && std::memcmp(p + i, t.codes[r], static_cast<size_t>(code_len)) == 0) {
+        if ((rows & 1) != 0 &&
+            std::memcmp(p + i, t.codes[r],
+                        static_cast<size_t>(kCodeLen > 0 ? kCodeLen : code_len)) == 0) {
           c = t.characters[r];
           i += code_len - 1;
           break;
@@ -152,6 +157,21 @@ int Decode(uint8_t* p, int n, const CodeTable& t) {
     ++i;
   }
   return o;
+}
+
+}  // namespace
+
+int Decode(uint8_t* p, int n, const CodeTable& t) {
+  IndexFor index(t);
+  const uint16_t* rows_of_first = (*index).rows_of_first;
+  switch (t.code_len) {
+    case 4:
+      return DecodeCodesOf<4>(p, n, t, rows_of_first);
+    case 5:
+      return DecodeCodesOf<5>(p, n, t, rows_of_first);
+    default:
+      return DecodeCodesOf<0>(p, n, t, rows_of_first);
+  }
 }
 
 }  // namespace kavinta

@@ -337,7 +337,7 @@ struct Written {
 };
 
 Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int32_t two_from,
-                      StepLog& progress) {
+                      StepLog& progress, bool decode_locations_first = true) {
   GatheredOutput gathered[3];
   Written w;
   {
@@ -347,7 +347,7 @@ Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int
       outputs[k] = std::make_unique<TextOutput>(&gathered[k], options.encoding);
       files[k] = outputs[k].get();
     }
-    w.result = WriteIndex(sorted, options, files, progress, two_from);
+    w.result = WriteIndex(sorted, options, files, progress, two_from, decode_locations_first);
   }
   for (int k = 0; k < 3; ++k) {
     w.files[k] = gathered[k].Text();
@@ -358,7 +358,9 @@ Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int
 // Written in two halves at once, the files are those of one writer byte
 // for byte, with and without counts, in both encodings, over lists with
 // invalid words, suffixes after "." and "-", letters written as codes and
-// heads of one record or many; and the bar shows the same cells.
+// heads of one record or many; and the bar shows the same cells. So are
+// they with each location decoded where it is written (as for a list of
+// very many locations) instead of once beforehand.
 TEST(WriteInTwoTest, TheFilesAreThoseOfOneWriter) {
   std::mt19937 rng(43);
   const char* pieces[] = {"a", "ab", "ç", "ı", "D", "N", "â", "e", ".", "-", "ler", "de", "z"};
@@ -389,6 +391,11 @@ TEST(WriteInTwoTest, TheFilesAreThoseOfOneWriter) {
     const Written one = WriteInMemory(records, options, INT32_MAX, one_progress);
     const Written two = WriteInMemory(records, options, 1, two_progress);
     for (int k = 0; k < 3; ++k) ASSERT_EQ(two.files[k], one.files[k]) << round << " file " << k;
+    StepLog plain_progress;
+    const Written plain = WriteInMemory(records, options, INT32_MAX, plain_progress, false);
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(plain.files[k], one.files[k]) << round << " file " << k << " decoded in place";
+    }
     EXPECT_EQ(two.result.keep[kProblemFile], one.result.keep[kProblemFile]);
     EXPECT_EQ(two.result.heads, one.result.heads);
     std::vector<int> one_cells, two_cells;
