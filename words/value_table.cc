@@ -333,33 +333,52 @@ void SortByKey(Entry* e, int32_t n, int digit) {
 /// bytes, then each group that agrees in the next 8 too, 8 bytes further on.
 /// A group whose values end within these 8 bytes holds one value several
 /// times: all but its first entry are marked as the same as the one before.
-template <class LoadKey>
-void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load);
+/// `load` reads an entry's 8 bytes at a depth from its value, `fetch`
+/// starts fetching them.
+template <class LoadKey, class FetchKey>
+void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load,
+                 const FetchKey& fetch);
 
 /// The second step of SortEntries: entries [first, last) are in the order
 /// of their 8 bytes at `depth`; each group that agrees in them is sorted
 /// further on, or marked as one value.
-template <class LoadKey>
-void SortGroups(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
+template <class LoadKey, class FetchKey>
+void SortGroups(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load,
+                const FetchKey& fetch) {
+  auto same = [e](int32_t a, int32_t b) {
+    return e[a].key == e[b].key && EntryRest(e[a]) == EntryRest(e[b]);
+  };
+  // The values of a group that goes on past these bytes lie anywhere in
+  // memory: they are fetched some entries ahead of their reading, so that
+  // the waits for them overlap.
+  constexpr int32_t kAhead = 32;
+  int32_t fetched = first;  // the entries before it are fetched where needed
   for (int32_t i = first; i < last;) {
     int32_t j = i + 1;
-    while (j < last && e[j].key == e[i].key && EntryRest(e[j]) == EntryRest(e[i])) ++j;
+    while (j < last && same(j, i)) ++j;
     if (j - i > 1) {
       if (EntryRest(e[i]) <= 8) {
         for (int32_t k = i + 1; k < j; ++k) e[k].id_and_rest |= kSameAsBefore;
       } else {
+        for (const int32_t end = std::min(last, j + kAhead); fetched < end; ++fetched) {
+          if (EntryRest(e[fetched]) > 8 && ((fetched > first && same(fetched - 1, fetched)) ||
+                                            (fetched + 1 < last && same(fetched, fetched + 1)))) {
+            fetch(e[fetched], depth + 8);
+          }
+        }
         for (int32_t k = i; k < j; ++k) load(e[k], depth + 8);
-        SortEntries(e, i, j, depth + 8, load);
+        SortEntries(e, i, j, depth + 8, load, fetch);
       }
     }
     i = j;
   }
 }
 
-template <class LoadKey>
-void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load) {
+template <class LoadKey, class FetchKey>
+void SortEntries(Entry* e, int32_t first, int32_t last, int depth, const LoadKey& load,
+                 const FetchKey& fetch) {
   SortByKey(e + first, last - first, 0);
-  SortGroups(e, first, last, depth, load);
+  SortGroups(e, first, last, depth, load, fetch);
 }
 
 // From this many values on, the renumbering's sort takes two threads.
@@ -368,10 +387,10 @@ constexpr int32_t kTwoThreadsFrom = 1 << 16;
 /// SortEntries of all n entries at depth 0, on two threads for many: the
 /// entries are distributed by their first byte, and the two threads sort
 /// the lower and the upper buckets.
-template <class LoadKey>
-void SortAllEntries(Entry* e, int32_t n, const LoadKey& load) {
+template <class LoadKey, class FetchKey>
+void SortAllEntries(Entry* e, int32_t n, const LoadKey& load, const FetchKey& fetch) {
   if (n < kTwoThreadsFrom) {
-    SortEntries(e, 0, n, 0, load);
+    SortEntries(e, 0, n, 0, load, fetch);
     return;
   }
   int32_t count[256];
@@ -387,7 +406,7 @@ void SortAllEntries(Entry* e, int32_t n, const LoadKey& load) {
     for (int b = first_bucket; b < end_bucket; at += count[b], ++b) {
       if (count[b] > 1) SortByKey(e + at, count[b], 1);
     }
-    SortGroups(e, start, at, 0, load);
+    SortGroups(e, start, at, 0, load, fetch);
   });
 }
 
@@ -397,7 +416,7 @@ const uint32_t* ValueTable::BeginRenumber() {
   auto* e = reinterpret_cast<Entry*>(work_.get());
   auto load = [this](Entry& entry, int depth) {
     const uint32_t id = EntryId(entry);
-    const uint8_t* block = Block(static_cast<int32_t>(id));
+    const uint8_t* block = BlockAt(entry.place);
     const int left = block[kLengthAt] - depth;
     uint64_t key = 0;
     if (left > 0) {
@@ -426,7 +445,10 @@ const uint32_t* ValueTable::BeginRenumber() {
   } else {
     fill(0);
   }
-  SortAllEntries(e, size_, load);
+  auto fetch = [this](const Entry& entry, int depth) {
+    __builtin_prefetch(BlockAt(entry.place) + kHeader + depth);
+  };
+  SortAllEntries(e, size_, load, fetch);
   uint32_t rank = 0;
   for (int32_t k = 0; k < size_; ++k) {
     if (k > 0 && !SameAsBefore(e[k])) ++rank;
