@@ -50,7 +50,7 @@ class SortProgress {
 /// written in place by its maker, in room for a whole encoded token.
 class RecordBatch {
  public:
-  static constexpr int kRecords = 16;
+  static constexpr int kRecords = 32;
   /// Room for the next record: 255 bytes, of which the first 120 are kept.
   uint8_t* Next() { return bytes_[count_]; }
   /// Takes the n bytes written at Next() as the next record.
