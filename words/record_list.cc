@@ -175,6 +175,10 @@ void SortKeys(Key* keys, int32_t lo, int32_t hi, SortProgress* progress) {
 // ceil(m * N / 50) for m = 1..48, as the work goes on.
 constexpr int32_t kCountedSortMin = 151;
 
+// From this many records on, the renumbering relabels the keys on two
+// threads.
+constexpr int32_t kRelabelInTwoFrom = 1 << 18;
+
 class OffsetCells {
  public:
   OffsetCells(SortProgress* progress, int32_t n) : progress_(progress), n_(n) {}
@@ -402,18 +406,30 @@ int32_t RecordList::RunLength(int32_t i) const {
 void RecordList::Renumber() {
   const uint32_t* word_map = words_.ordered() ? nullptr : words_.BeginRenumber();
   const uint32_t* rest_map = rests_.ordered() ? nullptr : rests_.BeginRenumber();
-  if (wide_) {
-    uint64_t* keys = WideKeys();
-    for (int32_t k = 0; k < size_; ++k) {
-      uint64_t word = keys[k] >> 32;
-      uint64_t rest = static_cast<uint32_t>(keys[k]);
-      if (word_map) word = word_map[word];
-      if (rest_map) rest = rest_map[rest];
-      keys[k] = word << 32 | rest;
+  // The keys in two halves, on two threads for many.
+  auto relabel = [&](int part) {
+    const int32_t half = size_ / 2;
+    const int32_t first = part == 0 ? 0 : half;
+    const int32_t end = part == 0 ? half : size_;
+    if (wide_) {
+      uint64_t* keys = WideKeys();
+      for (int32_t k = first; k < end; ++k) {
+        uint64_t word = keys[k] >> 32;
+        uint64_t rest = static_cast<uint32_t>(keys[k]);
+        if (word_map) word = word_map[word];
+        if (rest_map) rest = rest_map[rest];
+        keys[k] = word << 32 | rest;
+      }
+    } else if (word_map) {
+      uint32_t* keys = NarrowKeys();
+      for (int32_t k = first; k < end; ++k) keys[k] = word_map[keys[k]];
     }
-  } else if (word_map) {
-    uint32_t* keys = NarrowKeys();
-    for (int32_t k = 0; k < size_; ++k) keys[k] = word_map[keys[k]];
+  };
+  if (size_ >= kRelabelInTwoFrom) {
+    OnTwoThreads(relabel);
+  } else {
+    relabel(0);
+    relabel(1);
   }
   if (word_map) words_.EndRenumber();
   if (rest_map) rests_.EndRenumber();
