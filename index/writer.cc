@@ -92,6 +92,12 @@ class Locations {
 
   /// Without the memory for them, the locations are not kept.
   bool kept() const { return kept_; }
+  // Inlined always: a call of a function that only prefetches counts as a
+  // call without effect.
+  [[gnu::always_inline]] void PrefetchEntry(uint32_t id) const { __builtin_prefetch(&entry(id)); }
+  [[gnu::always_inline]] void PrefetchBytes(uint32_t id) const {
+    __builtin_prefetch(bytes_.get() + entry(id).at);
+  }
   bool at_space(uint32_t id) const { return entry(id).at_space; }
   /// 16 bytes from its first may be read.
   std::string_view listed(uint32_t id) const {
@@ -481,6 +487,14 @@ void WriteRecords(const RecordList& sorted, int32_t first, int32_t last, IndexWr
         i = writer.SameWordRun(ids, i, last, word, locations, progress, n) - 1;
         continue;
       }
+      // A new word. Where words seldom repeat, most records are: the words
+      // and locations of the records ahead are fetched, as they lie
+      // anywhere in memory, the locations' entries first.
+      if (i + kAhead <= n) {
+        sorted.PrefetchWord(i + kAhead);
+        locations.PrefetchBytes(sorted.RestId(i + kAhead));
+      }
+      if (i + 2 * kAhead <= n) locations.PrefetchEntry(sorted.RestId(i + 2 * kAhead));
     } else {
       if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
       const RecordList::Bytes rest = sorted.RestPart(i);
