@@ -140,23 +140,7 @@ int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
 }
 
 bool ValueTable::Reserve() {
-  if (size_ == places_room_) {
-    const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * places_room_));
-    LargeBlock grown;
-    if (!grown.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(uint32_t)))) return false;
-    if (size_ > 0) std::memcpy(grown.get(), places_.get(), static_cast<size_t>(size_) * 4);
-    places_ = std::move(grown);
-    places_room_ = room;
-  }
-  if (size_ >= work_room_) {
-    // Only address space until a renumbering writes it.
-    const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * size_));
-    if (!work_.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(Entry)))) {
-      work_room_ = 0;
-      return false;
-    }
-    work_room_ = room;
-  }
+  if (!RoomFor(size_ + 1)) return false;
   // At most 7 slots in 10 taken.
   if (found_ < most_found_ &&
       (!slots_ || int64_t{found_ + 1} * 10 > (int64_t{1} << slot_bits_) * 7)) {
@@ -204,7 +188,7 @@ void ValueTable::Insert(uint64_t hash, uint32_t place) {
 
 bool ValueTable::RoomFor(int32_t count) {
   if (count > places_room_) {
-    const int32_t room = std::min(max_values_, std::max(count, 2 * places_room_));
+    const int32_t room = std::min(max_values_, std::max({kFirstRoom, count, 2 * places_room_}));
     LargeBlock grown;
     if (!grown.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(uint32_t)))) return false;
     if (size_ > 0) std::memcpy(grown.get(), places_.get(), static_cast<size_t>(size_) * 4);
@@ -212,7 +196,8 @@ bool ValueTable::RoomFor(int32_t count) {
     places_room_ = room;
   }
   if (count > work_room_) {
-    const int32_t room = std::min(max_values_, 2 * count);
+    // Only address space until a renumbering writes it.
+    const int32_t room = std::min(max_values_, std::max(kFirstRoom, 2 * count));
     if (!work_.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(Entry)))) {
       work_room_ = 0;
       return false;
