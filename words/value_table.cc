@@ -163,17 +163,29 @@ bool ValueTable::GrowSlots(int bits) {
   slots_ = std::move(grown);
   slot_bits_ = bits;
   found_ = std::min(size_, most_found_);
-  for (int32_t id = 0; id < size_; ++id) {
-    const uint32_t place = places()[id];
-    uint8_t* block = BlockAt(place);
-    // After a renumbering the blocks learn their new ids here.
-    const int n = block[kLengthAt];
-    const uint32_t header = static_cast<uint32_t>(n) << (8 * kLengthAt) | static_cast<uint32_t>(id);
-    std::memcpy(block, &header, sizeof header);
-    if (id >= found_) continue;
-    uint64_t words[(kMaxLength + 7) / 8] = {};
-    std::memcpy(words, block + kHeader, static_cast<size_t>(n));
-    Insert(Hash(words, n), place);
+  // In batches: the hashes of a batch first, with the fetching of their
+  // slots, which lie anywhere in the table, and then the insertions.
+  constexpr int32_t kBatch = 16;
+  uint64_t hashes[kBatch];
+  uint32_t places_of[kBatch];
+  for (int32_t first = 0; first < size_; first += kBatch) {
+    const int32_t end = std::min(size_, first + kBatch);
+    int count = 0;
+    for (int32_t id = first; id < end; ++id) {
+      const uint32_t place = places()[id];
+      uint8_t* block = BlockAt(place);
+      // After a renumbering the blocks learn their new ids here.
+      const int n = block[kLengthAt];
+      const uint32_t header =
+          static_cast<uint32_t>(n) << (8 * kLengthAt) | static_cast<uint32_t>(id);
+      std::memcpy(block, &header, sizeof header);
+      if (id >= found_) continue;
+      hashes[count] = Key(block + kHeader, n).hash;
+      places_of[count] = place;
+      __builtin_prefetch(slots() + Home(hashes[count]));
+      ++count;
+    }
+    for (int k = 0; k < count; ++k) Insert(hashes[k], places_of[k]);
   }
   return true;
 }
