@@ -286,7 +286,8 @@ RunSummary CheckRun(const Run& r, bool with_counts, std::string_view raw_input) 
 }
 
 /// Read in two parts and written in two halves at once, the input gives
-/// the records and the files of one thread.
+/// the records and the files of one thread; and so it does with each
+/// location decoded where it is written.
 void CheckInTwo(std::string_view input) {
   RecordList records(kCapacity);
   CheckReadingInTwo(kIndexProgram, input, records);
@@ -295,18 +296,23 @@ void CheckInTwo(std::string_view input) {
   for (bool with_counts : {false, true}) {
     WriteOptions options;
     options.with_counts = with_counts;
-    std::string files[2][3];
-    for (int two = 0; two < 2; ++two) {
+    // One writer; two halves; one writer that decodes each location where
+    // it writes it instead of once beforehand.
+    std::string files[3][3];
+    for (int way = 0; way < 3; ++way) {
       GatheredOutput gathered[3];
       {
         TextOutput index(&gathered[0]), problems(&gathered[1]), counts(&gathered[2]);
         TextOutput* outputs[3] = {&index, &problems, &counts};
         NoProgress quiet;
-        WriteIndex(records, options, outputs, quiet, two == 1 ? 1 : INT32_MAX);
+        WriteIndex(records, options, outputs, quiet, way == 1 ? 1 : INT32_MAX, way != 2);
       }
-      for (int k = 0; k < 3; ++k) files[two][k] = gathered[k].Text();
+      for (int k = 0; k < 3; ++k) files[way][k] = gathered[k].Text();
     }
-    for (int k = 0; k < 3; ++k) FUZZ_CHECK(files[1][k] == files[0][k]);
+    for (int k = 0; k < 3; ++k) {
+      FUZZ_CHECK(files[1][k] == files[0][k]);
+      FUZZ_CHECK(files[2][k] == files[0][k]);
+    }
   }
 }
 
