@@ -26,8 +26,8 @@ class InputFile {
   virtual bool Rewind() = 0;
   /// A reader of the same bytes from byte `from` on, with a place of its
   /// own, so that two threads can read two parts of a file at once; null
-  /// when the input cannot have one (a pipe, a converted text). It may be
-  /// read on another thread and must not outlive this input.
+  /// when the input cannot have one (a pipe, a text converted from a pipe).
+  /// It may be read on another thread and must not outlive this input.
   virtual std::unique_ptr<InputFile> Part(int64_t from) { return nullptr; }
 };
 

@@ -1,6 +1,8 @@
 #include "run/input_encoding.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,13 +36,86 @@ class ReplayedInput : public InputFile {
   std::unique_ptr<InputFile> rest_;
 };
 
-/// UTF-8 read as Windows-1254, one byte per character.
+/// Where a UTF-8 text can be read from in the middle: just after a line
+/// feed, where no character is cut, its byte in the text and the number of
+/// Windows-1254 bytes the text gives before it.
+struct LineStart {
+  int64_t raw;
+  int64_t converted;
+};
+
+/// UTF-8 read as Windows-1254, one byte per character. Of a text whose line
+/// starts are known, parts can be read from any place of the Windows-1254
+/// bytes (Part), as from a Windows-1254 text: from the last known line start
+/// before it, with the bytes up to it left out.
 class Utf8Input : public InputFile {
  public:
-  Utf8Input(std::unique_ptr<InputFile> raw, int64_t converted_size)
-      : raw_(std::move(raw)), size_(converted_size) {}
+  Utf8Input(std::unique_ptr<InputFile> raw, int64_t converted_size,
+            std::shared_ptr<const std::vector<LineStart>> line_starts = nullptr,
+            int64_t raw_start = 0, int64_t skip = 0)
+      : raw_(std::move(raw)),
+        size_(converted_size),
+        line_starts_(std::move(line_starts)),
+        reader_(raw_start),
+        skip_(skip) {}
   long Read(uint8_t* buf, size_t n) override {
-    if (n < Utf8Reader::kMaxFinishSize) return -1;
+    for (;;) {
+      const long got = Convert(buf, n);
+      if (got <= 0 || skip_ == 0) return got;
+      const int64_t dropped = std::min<int64_t>(skip_, got);
+      skip_ -= dropped;
+      if (dropped < got) {
+        std::memmove(buf, buf + dropped, static_cast<size_t>(got - dropped));
+        return got - static_cast<long>(dropped);
+      }
+    }
+  }
+  int64_t Size() override { return size_; }
+  bool Rewind() override {
+    // Only the whole text goes back to its start (a part has no line starts).
+    if (!line_starts_ || !raw_->Rewind()) return false;
+    reader_ = Utf8Reader();
+    ended_ = false;
+    skip_ = 0;
+    pending_at_ = pending_count_ = 0;
+    return true;
+  }
+  std::unique_ptr<InputFile> Part(int64_t from) override {
+    if (!line_starts_ || from < 0) return nullptr;
+    // The last known line start at or before `from` (the text's start is one).
+    LineStart at{0, 0};
+    for (const LineStart& s : *line_starts_) {
+      if (s.converted > from) break;
+      at = s;
+    }
+    std::unique_ptr<InputFile> raw = raw_->Part(at.raw);
+    if (!raw) return nullptr;
+    return std::make_unique<Utf8Input>(std::move(raw), size_, nullptr, at.raw, from - at.converted);
+  }
+
+ private:
+  /// Up to n converted bytes into buf, 0 at the end, -1 on a read error.
+  long Convert(uint8_t* buf, size_t n) {
+    // The end may owe up to kMaxFinishSize bytes: a short read cannot take
+    // them, so it reads through a small buffer of its own.
+    if (n < Utf8Reader::kMaxFinishSize) {
+      while (pending_at_ == pending_count_) {
+        const long got = Convert(pending_, sizeof pending_);
+        if (got <= 0) return got;
+        pending_at_ = 0;
+        pending_count_ = static_cast<size_t>(got);
+      }
+      const size_t k = std::min(n, pending_count_ - pending_at_);
+      std::memcpy(buf, pending_ + pending_at_, k);
+      pending_at_ += k;
+      return static_cast<long>(k);
+    }
+    if (pending_at_ < pending_count_) {
+      const size_t k = std::min(n, pending_count_ - pending_at_);
+      std::memcpy(buf, pending_ + pending_at_, k);
+      pending_at_ += k;
+      return static_cast<long>(k);
+    }
     // A block can give nothing (a byte order mark, a character it cuts):
     // read on until something comes or the input ends.
     while (!ended_) {
@@ -55,15 +130,39 @@ class Utf8Input : public InputFile {
     }
     return 0;
   }
-  int64_t Size() override { return size_; }
-  bool Rewind() override { return false; }
 
- private:
   std::unique_ptr<InputFile> raw_;
   int64_t size_;
+  std::shared_ptr<const std::vector<LineStart>> line_starts_;  // null: no parts
   Utf8Reader reader_;
+  int64_t skip_;  // converted bytes still to leave out
   bool ended_ = false;
+  uint8_t pending_[16];
+  size_t pending_at_ = 0;
+  size_t pending_count_ = 0;
 };
+
+/// Feeds p[0..n) to the detector, noting the first line start past each
+/// kLineStartEvery bytes of the text as it goes; `fed` is the number of
+/// bytes fed before.
+constexpr int64_t kLineStartEvery = 1 << 20;
+void FeedNotingLineStarts(EncodingDetector& detector, const uint8_t* p, size_t n, int64_t fed,
+                          std::vector<LineStart>& line_starts) {
+  size_t done = 0;
+  while (done < n) {
+    const int64_t due =
+        (line_starts.empty() ? 0 : line_starts.back().raw / kLineStartEvery + 1) * kLineStartEvery;
+    const int64_t from = std::max<int64_t>(due - fed, static_cast<int64_t>(done));
+    if (from >= static_cast<int64_t>(n)) break;
+    const void* lf = std::memchr(p + from, '\n', n - static_cast<size_t>(from));
+    if (lf == nullptr) break;
+    const size_t after = static_cast<size_t>(static_cast<const uint8_t*>(lf) - p) + 1;
+    detector.Feed(p + done, after - done);
+    done = after;
+    line_starts.push_back({fed + static_cast<int64_t>(after), detector.converted_size()});
+  }
+  detector.Feed(p + done, n - done);
+}
 
 }  // namespace
 
@@ -72,6 +171,8 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
   if (!raw) return result;
   EncodingDetector detector;
   std::vector<uint8_t> block(kBlock);
+  auto line_starts = std::make_shared<std::vector<LineStart>>();
+  int64_t fed = 0;
   // An input that cannot go back keeps what was looked at.
   const bool can_rewind = raw->Rewind();
   std::string head;
@@ -94,7 +195,12 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
       break;
     }
     progress.Tick();
-    detector.Feed(block.data(), static_cast<size_t>(got));
+    if (can_rewind) {
+      FeedNotingLineStarts(detector, block.data(), static_cast<size_t>(got), fed, *line_starts);
+    } else {
+      detector.Feed(block.data(), static_cast<size_t>(got));
+    }
+    fed += got;
     if (!can_rewind)
       head.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
     if (detector.settled()) break;
@@ -129,7 +235,12 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
     raw = std::make_unique<ReplayedInput>(std::move(head), std::move(raw));
   }
   if (IsUtf8(result.encoding)) {
-    result.input = std::make_unique<Utf8Input>(std::move(raw), can_rewind ? converted_size : -1);
+    if (can_rewind) {
+      result.input =
+          std::make_unique<Utf8Input>(std::move(raw), converted_size, std::move(line_starts));
+    } else {
+      result.input = std::make_unique<Utf8Input>(std::move(raw), -1);
+    }
   } else {
     result.input = std::move(raw);
   }

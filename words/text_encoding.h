@@ -85,6 +85,10 @@ class Utf8Reader {
   /// The most Finish() writes.
   static constexpr size_t kMaxFinishSize = 3;
 
+  /// A reader of a text from its byte `start` on, which must begin a
+  /// character: only a mark at byte 0 is the text's byte order mark.
+  explicit Utf8Reader(int64_t start = 0) : position_(start) {}
+
   /// Reads in[0..n) and writes at most n bytes to out; returns the count
   /// written. out is either in itself (reading in place) or apart from it.
   /// A character the block cuts is finished by the next call. After a cut

@@ -96,6 +96,75 @@ TEST(InputEncodingTest, WhatIsNotUtf8IsReadAsToday) {
   }
 }
 
+/// All an input gives, read `first_chunk` bytes at a time for its first
+/// 10,000 bytes and in large reads after.
+std::string ReadAll(InputFile& input, size_t first_chunk) {
+  std::string all;
+  uint8_t buf[1 << 16];
+  for (;;) {
+    const size_t n = all.size() < 10'000 ? first_chunk : sizeof buf;
+    const long got = input.Read(buf, n);
+    EXPECT_GE(got, 0);
+    if (got <= 0) return all;
+    all.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(got));
+  }
+}
+
+// A UTF-8 text read from any place of its Windows-1254 bytes, as the reading
+// in two parts reads its second part, gives the rest of what the whole text
+// gives: from line starts noted every megabyte and between them, with and
+// without a byte order mark, with broken sequences after the mark, a U+FEFF
+// at a line start, and reads of a byte or two at a time.
+TEST(InputEncodingTest, APartOfAUtf8TextReadsAsTheRestOfTheWhole) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 4; ++round) {
+    const bool with_mark = round % 2 == 0;
+    // The first line start is noted, and its line begins with U+FEFF: a
+    // part read from there is not at the text's start.
+    std::string text = (with_mark ? kBom : "") + "ilk\n" + kBom;
+    while (text.size() < 2'500'000) {
+      switch (rng() % 8) {
+        case 0:
+          text += "\n";
+          break;
+        case 1:
+          text += "\r\n";
+          if (rng() % 50 == 0) text += kBom;  // U+FEFF beginning a line
+          break;
+        case 2:
+          text += "ğ";
+          break;
+        case 3:
+          text += "𝔸";
+          break;
+        case 4:
+          // A broken sequence leaves a text UTF-8 only after the mark.
+          text += with_mark && rng() % 20 == 0 ? "\xC3" : "ş";
+          break;
+        default:
+          text += std::string(1 + rng() % 6, static_cast<char>('a' + rng() % 26)) + " ";
+      }
+    }
+    NoProgress quiet;
+    DecodedInput decoded =
+        DecodeInput(std::make_unique<StringInput>(text, 1 + rng() % 100'000), quiet);
+    ASSERT_EQ(decoded.encoding, with_mark ? TextEncoding::kUtf8WithBom : TextEncoding::kUtf8);
+    InputFile& input = *decoded.input;
+    const std::string whole = ReadAll(input, 1 << 16);
+    ASSERT_EQ(static_cast<int64_t>(whole.size()), input.Size());
+    for (int k = 0; k < 12; ++k) {
+      const size_t from = k == 0 ? 0 : k == 1 ? whole.size() : rng() % (whole.size() + 1);
+      std::unique_ptr<InputFile> part = input.Part(static_cast<int64_t>(from));
+      ASSERT_NE(part, nullptr);
+      const std::string rest = ReadAll(*part, k % 3 == 0 ? 1 + rng() % 2 : 1 << 16);
+      ASSERT_TRUE(rest == whole.substr(from)) << "round " << round << ", from " << from;
+    }
+    // And the whole text again from its start.
+    ASSERT_TRUE(input.Rewind());
+    ASSERT_TRUE(ReadAll(input, 2) == whole) << "round " << round;
+  }
+}
+
 TEST(InputEncodingTest, EdgesOfUtf8Texts) {
   int status = 0;
   std::string out;

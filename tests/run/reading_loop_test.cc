@@ -12,7 +12,9 @@
 
 #include "freq/kavinta20a.h"
 #include "index/kavinta23.h"
+#include "run/input_encoding.h"
 #include "tests/harness.h"
+#include "words/text_encoding.h"
 
 namespace kavinta {
 namespace {
@@ -179,20 +181,30 @@ std::string RandomText(std::mt19937& rng, int lines, bool with_end_byte) {
 // Reading a file in two parts at once leaves exactly what one reading
 // leaves: the records in order, the count of bytes, the last progress
 // step, whether a record was refused, and the outcome; with lists that
-// overflow or fill exactly, the end-of-text byte in either half, and read
-// errors anywhere.
+// overflow or fill exactly, the end-of-text byte in either half, read
+// errors anywhere, and texts in UTF-8 (read as the run reads them).
 TEST(ReadingLoopTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
   std::mt19937 rng(41);
   const Program* programs[] = {&kIndexProgram, &kFrequencyProgram};
   for (int round = 0; round < 300; ++round) {
     const Program& program = *programs[round % 2];
-    const std::string text = RandomText(rng, 1 + static_cast<int>(rng() % 60), round % 3 == 0);
+    const std::string windows1254 =
+        RandomText(rng, 1 + static_cast<int>(rng() % 60), round % 3 == 0);
+    // Every fourth text in UTF-8, now and then with a byte order mark: it
+    // gives the same Windows-1254 bytes, and so the same words.
+    const bool utf8 = round % 4 == 1;
+    std::string text = windows1254;
+    if (utf8) {
+      text = rng() % 2 == 0 ? "\xEF\xBB\xBF" : "";
+      AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(windows1254.data()),
+                              windows1254.size(), text);
+    }
     // The words the text holds, by a reading with room for all.
     int32_t words = 0;
     {
       RecordList all(100'000);
       std::unique_ptr<LineSink> sink = program.make_line_sink(all);
-      StringInput input(text);
+      StringInput input(windows1254);
       StepLog progress;
       int64_t bytes_read = 0;
       ReadLines(&input, *sink, all, input.Size(), bytes_read, progress);
@@ -202,7 +214,8 @@ TEST(ReadingLoopTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
     const int32_t capacities[] = {100'000, words, std::max(1, words - 1), std::max(1, words / 2),
                                   words + 1};
     const int32_t capacity = capacities[rng() % 5];
-    const long fail_at = rng() % 4 == 0 ? static_cast<long>(rng() % (text.size() + 1)) : -1;
+    const long fail_at =
+        !utf8 && rng() % 4 == 0 ? static_cast<long>(rng() % (text.size() + 1)) : -1;
     auto read = [&](bool in_parts) {
       MemoryFileSystem memory;
       memory.files["x.txt"] = text;
@@ -211,8 +224,12 @@ TEST(ReadingLoopTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
       if (fail_at >= 0) fs.Fail("x.txt", Fault::kRead, fail_at);
       OpenStatus status;
       std::unique_ptr<InputFile> input = fs.OpenRead("x.txt", &status);
-      RecordList records(capacity);
       StepLog progress;
+      if (utf8) {
+        NoProgress quiet;
+        input = DecodeInput(std::move(input), quiet).input;
+      }
+      RecordList records(capacity);
       Reading r{};
       if (in_parts) {
         r.ok = ReadLinesInParts(input.get(), program.make_line_sink, records, input->Size(),
@@ -231,7 +248,7 @@ TEST(ReadingLoopTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
     const Reading one = read(false);
     const Reading two = read(true);
     ASSERT_EQ(two, one) << "round " << round << ", capacity " << capacity << " of " << words
-                        << " words, read error at " << fail_at;
+                        << " words, read error at " << fail_at << (utf8 ? ", UTF-8" : "");
   }
 }
 
