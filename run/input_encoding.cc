@@ -1,9 +1,12 @@
 #include "run/input_encoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kavinta {
@@ -164,9 +167,93 @@ void FeedNotingLineStarts(EncodingDetector& detector, const uint8_t* p, size_t n
   detector.Feed(p + done, n - done);
 }
 
+/// The second half of a file, looked at on a thread of its own from the
+/// first line start past its middle, while the first looks at the rest.
+class SecondHalf {
+ public:
+  ~SecondHalf() { Finish(true); }
+
+  /// Starts looking; returns where the second half begins, or -1 (nothing
+  /// started) for a file too small, without a line feed near its middle,
+  /// or without parts or a second processor.
+  int64_t Start(InputFile& raw, int64_t halves_from) {
+    const int64_t size = raw.Size();
+    if (size < halves_from || size <= 0 || std::thread::hardware_concurrency() < 2) return -1;
+    std::unique_ptr<InputFile> look = raw.Part(0);
+    if (!look) return -1;
+    // Whether the text begins with the mark, which makes it UTF-8 whatever
+    // follows, the second half included.
+    uint8_t first[sizeof kUtf8Bom] = {};
+    size_t have = 0;
+    while (have < sizeof first) {
+      const long got = look->Read(first + have, sizeof first - have);
+      if (got <= 0) break;
+      have += static_cast<size_t>(got);
+    }
+    const bool marked = have == sizeof first && std::memcmp(first, kUtf8Bom, have) == 0;
+    look = raw.Part(size / 2);
+    if (!look) return -1;
+    std::vector<uint8_t> block(1 << 16);
+    int64_t start = -1;
+    for (int64_t at = size / 2; start < 0 && at - size / 2 < (int64_t{1} << 20);) {
+      const long got = look->Read(block.data(), block.size());
+      if (got <= 0) return -1;
+      const void* lf = std::memchr(block.data(), '\n', static_cast<size_t>(got));
+      if (lf != nullptr) start = at + (static_cast<const uint8_t*>(lf) - block.data()) + 1;
+      at += got;
+    }
+    if (start < 0 || start >= size) return -1;
+    part_ = raw.Part(start);
+    if (!part_) return -1;
+    detector_ = EncodingDetector(start, marked);
+    try {
+      thread_ = std::thread([this, start] {
+        std::vector<uint8_t> buffer(kBlock);
+        int64_t fed = start;
+        while (!stop_.load(std::memory_order_relaxed)) {
+          const long got = part_->Read(buffer.data(), buffer.size());
+          if (got < 0) read_error_ = true;
+          if (got <= 0) break;
+          FeedNotingLineStarts(detector_, buffer.data(), static_cast<size_t>(got), fed,
+                               line_starts_);
+          fed += got;
+          if (detector_.settled()) {
+            settled_.store(true, std::memory_order_release);
+            break;
+          }
+        }
+      });
+    } catch (const std::system_error&) {
+      return -1;
+    }
+    return start;
+  }
+  /// The second half settled the text as Windows-1254.
+  bool settled() const { return settled_.load(std::memory_order_acquire); }
+  /// Waits for the looking to end; `stop`: stops it first, as what the
+  /// first half found settled the text.
+  void Finish(bool stop) {
+    if (stop) stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+  }
+  bool read_error() const { return read_error_; }
+  const EncodingDetector& detector() const { return detector_; }
+  const std::vector<LineStart>& line_starts() const { return line_starts_; }
+
+ private:
+  std::unique_ptr<InputFile> part_;
+  EncodingDetector detector_;
+  std::vector<LineStart> line_starts_;  // converted places counted from the half's start
+  bool read_error_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> settled_{false};
+  std::thread thread_;
+};
+
 }  // namespace
 
-DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress) {
+DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress,
+                         int64_t halves_from) {
   DecodedInput result;
   if (!raw) return result;
   EncodingDetector detector;
@@ -175,10 +262,17 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
   int64_t fed = 0;
   // An input that cannot go back keeps what was looked at.
   const bool can_rewind = raw->Rewind();
+  // A large file in two halves at once: this loop looks at the first.
+  SecondHalf second;
+  const int64_t first_end = can_rewind ? second.Start(*raw, halves_from) : -1;
   std::string head;
   bool reached_end = false;
   for (;;) {
-    long got = raw->Read(block.data(), block.size());
+    const size_t want = first_end < 0
+                            ? block.size()
+                            : static_cast<size_t>(std::min<int64_t>(block.size(), first_end - fed));
+    if (want == 0) break;
+    long got = raw->Read(block.data(), want);
     if (got < 0) {
       // Nothing tells the encoding now. An input that can go back is read
       // as Windows-1254, so that the reading meets the error where it would
@@ -205,6 +299,31 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
       head.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
     if (detector.settled()) break;
     if (!can_rewind && head.size() >= kPipeLookAhead) break;
+    // The second half holds a sequence that is not UTF-8, and the text has
+    // no mark: it is Windows-1254 whatever this half holds.
+    if (second.settled()) break;
+  }
+  if (first_end >= 0) {
+    second.Finish(detector.settled());
+    if (second.read_error()) {
+      // As a read error of one pass: the reading meets it where it is.
+      if (raw->Rewind()) {
+        result.input = std::move(raw);
+        return result;
+      }
+      result.read_error = true;
+      return result;
+    }
+    if (!detector.settled() && !second.settled()) {
+      const int64_t before = detector.converted_size();
+      detector.Join(second.detector());
+      for (LineStart s : second.line_starts()) {
+        s.converted += before;
+        line_starts->push_back(s);
+      }
+    } else {
+      detector.Join(second.detector());  // settled: Windows-1254
+    }
   }
   int64_t converted_size = -1;
   if (can_rewind) {

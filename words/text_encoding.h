@@ -53,7 +53,24 @@ struct Utf8Sequence {
 /// the end). Anything else is Windows-1254.
 class EncodingDetector {
  public:
+  /// A detector of a text from its byte `start` on, which must begin a
+  /// character; `marked`: the text begins with the byte order mark.
+  explicit EncodingDetector(int64_t start = 0, bool marked = false)
+      : position_(start), has_bom_(marked) {}
+
   void Feed(const uint8_t* p, size_t n);
+
+  /// Takes in what `after` found, a detector of the bytes that follow those
+  /// fed here (made with their place, and with `marked` as this text is),
+  /// as if they had been fed here; what was fed here must end between
+  /// characters (after a line feed, say).
+  void Join(const EncodingDetector& after) {
+    sequence_ = after.sequence_;
+    position_ = after.position_;
+    converted_size_ += after.converted_size_;
+    has_invalid_ = has_invalid_ || after.has_invalid_;
+    has_multibyte_ = has_multibyte_ || after.has_multibyte_;
+  }
 
   /// The encoding of everything fed, once the last block has been fed.
   TextEncoding Result() const;

@@ -165,6 +165,53 @@ TEST(InputEncodingTest, APartOfAUtf8TextReadsAsTheRestOfTheWhole) {
   }
 }
 
+// Looked at in two halves at once, a text tells what one pass tells: its
+// encoding, its size and bytes as read, and the parts read from anywhere.
+// With multi-byte characters in either half or in none, a sequence that is
+// not UTF-8 in either half with and without the mark, and U+FEFF at the
+// second half's start.
+TEST(InputEncodingTest, LookingInTwoHalvesTellsWhatOnePassTells) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 60; ++round) {
+    const bool with_mark = round % 3 == 0;
+    const int multibyte_in = static_cast<int>(rng() % 3);  // first half, second, none
+    const int broken_in = static_cast<int>(rng() % 3);     // first half, second, none
+    std::string halves[2];
+    for (int h = 0; h < 2; ++h) {
+      std::string& text = halves[h];
+      const size_t size = 1 + rng() % 40'000;
+      while (text.size() < size) {
+        if (rng() % 6 == 0) text += rng() % 2 == 0 ? "\n" : "\r\n";
+        text += std::string(1 + rng() % 5, static_cast<char>('a' + rng() % 26)) + " ";
+        if (multibyte_in == h && rng() % 30 == 0) text += "ğ";
+        if (broken_in == h && rng() % 500 == 0) text += "\xC4";
+      }
+    }
+    std::string text = (with_mark ? kBom : "") + halves[0] + "\n";
+    // The second half begins at the first line start past the middle.
+    if (round % 4 == 0) text += kBom;
+    text += halves[1];
+    auto tell = [&](int64_t halves_from) {
+      NoProgress quiet;
+      return DecodeInput(std::make_unique<StringInput>(text, 1 + rng() % 9000), quiet, halves_from);
+    };
+    DecodedInput one = tell(INT64_MAX);
+    DecodedInput two = tell(1);
+    ASSERT_EQ(two.encoding, one.encoding) << round;
+    ASSERT_EQ(two.read_error, one.read_error) << round;
+    ASSERT_EQ(two.input->Size(), one.input->Size()) << round;
+    const std::string whole = ReadAll(*one.input, 1 << 16);
+    ASSERT_TRUE(ReadAll(*two.input, 1 << 16) == whole) << round;
+    if (!IsUtf8(two.encoding)) continue;
+    for (int k = 0; k < 5; ++k) {
+      const size_t from = rng() % (whole.size() + 1);
+      std::unique_ptr<InputFile> part = two.input->Part(static_cast<int64_t>(from));
+      ASSERT_NE(part, nullptr);
+      ASSERT_TRUE(ReadAll(*part, 1 << 16) == whole.substr(from)) << round << ", from " << from;
+    }
+  }
+}
+
 TEST(InputEncodingTest, EdgesOfUtf8Texts) {
   int status = 0;
   std::string out;
