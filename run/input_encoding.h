@@ -6,11 +6,13 @@
 //
 // Telling takes a pass over the input before the reading: it stops at once
 // at the first sequence that is not UTF-8, so a Windows-1254 text with
-// Turkish letters costs next to nothing; a UTF-8 text is read twice. An input
-// that cannot go back to its start (a pipe) is decided on what it has shown
-// by its first mebibyte (a byte order mark, an invalid sequence, or valid
-// multi-byte characters; pure ASCII so far reads as Windows-1254), and that
-// beginning is replayed to the reading.
+// Turkish letters costs next to nothing; a UTF-8 text is read twice (a large
+// file in two halves at once, noting line starts from which a part of the
+// converted text can be read on another thread). An input that cannot go
+// back to its start (a pipe) is decided on what it has shown by its first
+// mebibyte (a byte order mark, an invalid sequence, or valid multi-byte
+// characters; pure ASCII so far reads as Windows-1254), and that beginning
+// is replayed to the reading.
 #pragma once
 
 #include <memory>
