@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "run/reading_loop.h"
+
 namespace kavinta {
 namespace {
 
@@ -101,17 +103,11 @@ class Utf8Input : public InputFile {
   long Convert(uint8_t* buf, size_t n) {
     // The end may owe up to kMaxFinishSize bytes: a short read cannot take
     // them, so it reads through a small buffer of its own.
-    if (n < Utf8Reader::kMaxFinishSize) {
-      while (pending_at_ == pending_count_) {
-        const long got = Convert(pending_, sizeof pending_);
-        if (got <= 0) return got;
-        pending_at_ = 0;
-        pending_count_ = static_cast<size_t>(got);
-      }
-      const size_t k = std::min(n, pending_count_ - pending_at_);
-      std::memcpy(buf, pending_ + pending_at_, k);
-      pending_at_ += k;
-      return static_cast<long>(k);
+    if (pending_at_ == pending_count_ && n < Utf8Reader::kMaxFinishSize) {
+      const long got = Convert(pending_, sizeof pending_);
+      if (got <= 0) return got;
+      pending_at_ = 0;
+      pending_count_ = static_cast<size_t>(got);
     }
     if (pending_at_ < pending_count_) {
       const size_t k = std::min(n, pending_count_ - pending_at_);
@@ -191,17 +187,7 @@ class SecondHalf {
       have += static_cast<size_t>(got);
     }
     const bool marked = have == sizeof first && std::memcmp(first, kUtf8Bom, have) == 0;
-    look = raw.Part(size / 2);
-    if (!look) return -1;
-    std::vector<uint8_t> block(1 << 16);
-    int64_t start = -1;
-    for (int64_t at = size / 2; start < 0 && at - size / 2 < (int64_t{1} << 20);) {
-      const long got = look->Read(block.data(), block.size());
-      if (got <= 0) return -1;
-      const void* lf = std::memchr(block.data(), '\n', static_cast<size_t>(got));
-      if (lf != nullptr) start = at + (static_cast<const uint8_t*>(lf) - block.data()) + 1;
-      at += got;
-    }
+    const int64_t start = SecondPartStart(raw, size);
     if (start < 0 || start >= size) return -1;
     part_ = raw.Part(start);
     if (!part_) return -1;

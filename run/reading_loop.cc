@@ -176,8 +176,8 @@ class CountingSink : public LineSink {
   int64_t count_after_last_record_ = 0;
 };
 
-/// Where the second part begins: just after the first LF from the middle
-/// on (a CR before it stays with its LF), or -1 when none is near.
+}  // namespace
+
 int64_t SecondPartStart(InputFile& input, int64_t size) {
   const int64_t middle = size / 2;
   std::unique_ptr<InputFile> look = input.Part(middle);
@@ -194,8 +194,6 @@ int64_t SecondPartStart(InputFile& input, int64_t size) {
   }
   return -1;
 }
-
-}  // namespace
 
 bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(RecordList&),
                       RecordList& records, int64_t input_size, int64_t& bytes_read,

@@ -20,6 +20,11 @@ namespace kavinta {
 bool ReadLines(InputFile* input, LineSink& sink, const RecordList& records, int64_t input_size,
                int64_t& bytes_read, PhaseProgress& progress);
 
+/// Where a file of `size` bytes is cut in two parts: just after the first
+/// LF from its middle on (a CR before it stays with its LF); -1 when none is
+/// near or the input has no parts.
+int64_t SecondPartStart(InputFile& input, int64_t size);
+
 /// Inputs of at least this many bytes are read in two parts at once.
 constexpr int64_t kReadInPartsFrom = int64_t{4} << 20;
 
