@@ -13,12 +13,14 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/corpus.h"
+#include "records/record_list.h"
+#include "run/bar_cells.h"
 #include "words/fold.h"
-#include "words/record_list.h"
 #include "words/sort_key.h"
 
 namespace kavinta {
@@ -86,20 +88,17 @@ bool ResetPeakRss() {
   return static_cast<bool>(out);
 }
 
-// Counts progress cells the way the bar computes its offset, so the virtual
-// call and the arithmetic are part of the measured sort.
-class CountingProgress : public SortProgress {
+// Counts the progress steps the sort shows, through what a run tells them
+// with, so the virtual calls and the arithmetic are part of the measured sort.
+class CountingSteps : public PhaseProgress {
  public:
-  explicit CountingProgress(int32_t n) : n_(n) {}
-  void Cell(int32_t i) override {
-    ++cells;
-    offset = std::min<int64_t>(int64_t{i} * 50 / n_, 48);
-  }
   int64_t cells = 0;
-  int64_t offset = 0;
 
- private:
-  int32_t n_;
+ protected:
+  int64_t Show(int64_t done, int64_t total) override {
+    ++cells;
+    return done + 1;
+  }
 };
 
 // --- Folding and encoding -------------------------------------------------
@@ -239,8 +238,9 @@ SortFigures MeasureSort(const std::function<void(RecordList&)>& build, bool pres
     auto list = std::make_unique<RecordList>();
     build(*list);
     if (presort) list->Sort(1, list->size(), nullptr);
-    CountingProgress progress(list->size());
-    Time t = Measure([&] { list->Sort(1, list->size(), &progress); });
+    CountingSteps progress;
+    SortSteps steps(progress, list->size());
+    Time t = Measure([&] { list->Sort(1, list->size(), &steps); });
     times.push_back(t.cpu);
     walls.push_back(t.wall);
     if (run == 0) {

@@ -17,9 +17,9 @@
 #include <array>
 #include <cstdint>
 
+#include "records/record_list.h"
 #include "run/program.h"
 #include "words/byte_string.h"
-#include "words/record_list.h"
 
 namespace kavinta {
 

@@ -13,9 +13,9 @@
 
 #include <span>
 
+#include "records/record_list.h"
 #include "run/program.h"
 #include "run/text_output.h"
-#include "words/record_list.h"
 
 namespace kavinta {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "console/memory_console.h"
+#include "records/record_list.h"
 #include "run/input_encoding.h"
 #include "run/program.h"
 #include "run/reading_loop.h"
 #include "tests/harness.h"
-#include "words/record_list.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {

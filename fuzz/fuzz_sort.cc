@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "records/record_list.h"
 #include "run/progress_bar.h"
-#include "words/record_list.h"
 
 namespace kavinta {
 namespace {
@@ -62,7 +62,7 @@ void RuleSort(std::vector<std::string>& a, int32_t left, int32_t right,
 std::vector<int> ShownOffsets(const std::vector<int32_t>& cells, int32_t n) {
   std::vector<int> shown;
   for (int32_t i : cells) {
-    const int m = ProgressBar::Offset(i, n);
+    const int m = BarOffset(i, n);
     if (shown.empty() || shown.back() != m) shown.push_back(m);
   }
   return shown;

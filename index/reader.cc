@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "records/record_list.h"
 #include "words/fold.h"
-#include "words/record_list.h"
 #include "words/sort_key.h"
 
 namespace kavinta {

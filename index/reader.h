@@ -21,9 +21,9 @@
 
 #include <cstdint>
 
+#include "records/record_list.h"
 #include "run/program.h"
 #include "words/byte_string.h"
-#include "words/record_list.h"
 
 namespace kavinta {
 

@@ -1,7 +1,10 @@
-// Memory for the record list's large blocks: address space reserved for a
-// whole capacity at once but only paid for as it is written. A failure to
+// Memory for the record list's large blocks: address space that is only
+// paid for as it is written, asked for as the records need it. A failure to
 // reserve is an answer (null), never an exception, so that a run can tell
 // the user that memory was not enough and end in order.
+//
+// Tests make reservations fail on purpose (ScopedLargeMemoryFaults), so
+// that every way of running out of memory is reached by a test.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,11 @@ namespace kavinta {
 /// Reserves `bytes` of zero-filled address space; null when it cannot.
 void* ReserveLarge(size_t bytes);
 void ReleaseLarge(void* p, size_t bytes);
+/// Makes a reserved block of `bytes` one of `new_bytes`, keeping what the
+/// first min(bytes, new_bytes) held (the rest reads as zeros); returns
+/// where it is now, which may be elsewhere, or null, and the block as it
+/// was, when the system refuses.
+void* ResizeLarge(void* p, size_t bytes, size_t new_bytes);
 /// Gives back the memory of the whole pages within p[0..bytes) of a
 /// reserved block; what they held is gone, and they are not touched again.
 void ForgetLarge(void* p, size_t bytes);
@@ -21,6 +29,48 @@ void ForgetLarge(void* p, size_t bytes);
 /// them now holds them at `to`, and `from` reads as zeros again. False,
 /// and nothing moved, where the system cannot.
 bool MoveLarge(void* from, size_t bytes, void* to);
+
+/// The system's side of the above, one file for each platform
+/// (large_memory_posix.cc, large_memory_win32.cc); the functions above add
+/// the faults a test asks for.
+namespace system_memory {
+void* Reserve(size_t bytes);
+void Release(void* p, size_t bytes);
+void* Resize(void* p, size_t bytes, size_t new_bytes);
+void Forget(void* p, size_t bytes);
+bool Move(void* from, size_t bytes, void* to);
+}  // namespace system_memory
+
+/// Which reservations a test makes fail: those of the thread that made the
+/// plan and those of every other thread are counted apart, so that a plan
+/// fails the same reservations however two threads' work interleaves.
+struct LargeMemoryFaults {
+  /// The reservations counted on one side fail from the `from`-th (1 for
+  /// the first; 0: none), `count` of them.
+  struct Side {
+    int64_t from = 0;
+    int64_t count = INT64_MAX;
+  };
+  Side this_thread;
+  Side other_threads;
+  /// MoveLarge says no, as it does on Windows.
+  bool refuse_moves = false;
+};
+
+/// For tests: the faults of `plan` while it lives, and the number of
+/// reservations asked for meanwhile (resizes count as reservations).
+class ScopedLargeMemoryFaults {
+ public:
+  explicit ScopedLargeMemoryFaults(LargeMemoryFaults plan = {});
+  ~ScopedLargeMemoryFaults();
+  ScopedLargeMemoryFaults(const ScopedLargeMemoryFaults&) = delete;
+  ScopedLargeMemoryFaults& operator=(const ScopedLargeMemoryFaults&) = delete;
+
+  int64_t this_thread_reservations() const;
+  int64_t other_thread_reservations() const;
+  /// Reservations the plan made fail.
+  int64_t failed() const;
+};
 
 /// Owns one block from ReserveLarge, or none.
 class LargeBlock {
@@ -41,6 +91,18 @@ class LargeBlock {
     p_ = static_cast<uint8_t*>(ReserveLarge(bytes));
     bytes_ = p_ ? bytes : 0;
     return p_ != nullptr;
+  }
+  /// Makes the block `bytes` long, keeping what it holds (the whole block,
+  /// or its first `bytes`), perhaps at another address; a block without
+  /// memory reserves. False, and the block as it was, when the system
+  /// refuses.
+  bool Resize(size_t bytes) {
+    if (!p_) return Reserve(bytes);
+    void* moved = ResizeLarge(p_, bytes_, bytes);
+    if (!moved) return false;
+    p_ = static_cast<uint8_t*>(moved);
+    bytes_ = bytes;
+    return true;
   }
   void Reset() {
     if (p_) ReleaseLarge(p_, bytes_);

@@ -1,26 +1,46 @@
 #include <sys/mman.h>
 
+#include <cstring>
+
 #include "os/large_memory.h"
 
-namespace kavinta {
+namespace kavinta::system_memory {
+namespace {
 
-void* ReserveLarge(size_t bytes) {
-  if (bytes == 0) bytes = 1;
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
+void AdviseHugePages(void* p, size_t bytes) {
 #ifdef MADV_HUGEPAGE
   // Advice only: where huge pages are not granted, ordinary pages serve.
   // Filling a large block one 4 KiB page at a time costs a page fault per
   // page; with 2 MiB pages it is a few dozen faults.
   madvise(p, bytes, MADV_HUGEPAGE);
 #endif
+}
+
+}  // namespace
+
+void* Reserve(size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  AdviseHugePages(p, bytes);
   return p;
 }
 
-void ForgetLarge(void* p, size_t bytes) { madvise(p, bytes, MADV_DONTNEED); }
+void* Resize(void* p, size_t bytes, size_t new_bytes) {
+  if (bytes == 0) bytes = 1;
+  if (new_bytes == 0) new_bytes = 1;
+  // The page tables move, not the bytes: a block grows without a copy and
+  // without holding its old and new address space at once.
+  void* moved = mremap(p, bytes, new_bytes, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) return nullptr;
+  AdviseHugePages(moved, new_bytes);
+  return moved;
+}
 
-bool MoveLarge(void* from, size_t bytes, void* to) {
+void Forget(void* p, size_t bytes) { madvise(p, bytes, MADV_DONTNEED); }
+
+bool Move(void* from, size_t bytes, void* to) {
 #if defined(MREMAP_DONTUNMAP) && defined(MREMAP_FIXED)
   // The page tables move; `from` stays mapped, as fresh pages, so that no
   // other mapping can take its place within the block.
@@ -31,8 +51,8 @@ bool MoveLarge(void* from, size_t bytes, void* to) {
 #endif
 }
 
-void ReleaseLarge(void* p, size_t bytes) {
+void Release(void* p, size_t bytes) {
   if (p) munmap(p, bytes == 0 ? 1 : bytes);
 }
 
-}  // namespace kavinta
+}  // namespace kavinta::system_memory

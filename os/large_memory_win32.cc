@@ -4,22 +4,34 @@
 // it is first touched.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "os/large_memory.h"
 
-namespace kavinta {
+namespace kavinta::system_memory {
 
-void* ReserveLarge(size_t bytes) {
+void* Reserve(size_t bytes) {
   if (bytes == 0) bytes = 1;
   return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void ForgetLarge(void* p, size_t bytes) { VirtualFree(p, bytes, MEM_DECOMMIT); }
+void* Resize(void* p, size_t bytes, size_t new_bytes) {
+  // A block cannot grow in place for certain: a new one takes the bytes.
+  void* moved = Reserve(new_bytes);
+  if (moved == nullptr) return nullptr;
+  std::memcpy(moved, p, std::min(bytes, new_bytes));
+  Release(p, bytes);
+  return moved;
+}
+
+void Forget(void* p, size_t bytes) { VirtualFree(p, bytes, MEM_DECOMMIT); }
 
 // Pages cannot move between blocks here: the caller copies.
-bool MoveLarge(void*, size_t, void*) { return false; }
+bool Move(void*, size_t, void*) { return false; }
 
-void ReleaseLarge(void* p, size_t) {
+void Release(void* p, size_t) {
   if (p) VirtualFree(p, 0, MEM_RELEASE);
 }
 
-}  // namespace kavinta
+}  // namespace kavinta::system_memory

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "run/reading_loop.h"
+#include "records/two_threads.h"
+#include "run/two_part_reading.h"
+#include "run/utf8_input.h"
 
 namespace kavinta {
 namespace {
@@ -17,129 +17,6 @@ namespace {
 constexpr size_t kBlock = 1 << 18;
 // A pipe is decided on at most this much of its beginning.
 constexpr size_t kPipeLookAhead = 1 << 20;
-
-/// A pipe's beginning, held while the encoding was told, then the rest.
-class ReplayedInput : public InputFile {
- public:
-  ReplayedInput(std::string head, std::unique_ptr<InputFile> rest)
-      : head_(std::move(head)), rest_(std::move(rest)) {}
-  long Read(uint8_t* buf, size_t n) override {
-    if (at_ < head_.size()) {
-      const size_t k = std::min(n, head_.size() - at_);
-      std::memcpy(buf, head_.data() + at_, k);
-      at_ += k;
-      return static_cast<long>(k);
-    }
-    return rest_->Read(buf, n);
-  }
-  int64_t Size() override { return rest_->Size(); }
-  bool Rewind() override { return false; }
-
- private:
-  std::string head_;
-  size_t at_ = 0;
-  std::unique_ptr<InputFile> rest_;
-};
-
-/// Where a UTF-8 text can be read from in the middle: just after a line
-/// feed, where no character is cut, its byte in the text and the number of
-/// Windows-1254 bytes the text gives before it.
-struct LineStart {
-  int64_t raw;
-  int64_t converted;
-};
-
-/// UTF-8 read as Windows-1254, one byte per character. Of a text whose line
-/// starts are known, parts can be read from any place of the Windows-1254
-/// bytes (Part), as from a Windows-1254 text: from the last known line start
-/// before it, with the bytes up to it left out.
-class Utf8Input : public InputFile {
- public:
-  Utf8Input(std::unique_ptr<InputFile> raw, int64_t converted_size,
-            std::shared_ptr<const std::vector<LineStart>> line_starts = nullptr,
-            int64_t raw_start = 0, int64_t skip = 0)
-      : raw_(std::move(raw)),
-        size_(converted_size),
-        line_starts_(std::move(line_starts)),
-        reader_(raw_start),
-        skip_(skip) {}
-  long Read(uint8_t* buf, size_t n) override {
-    for (;;) {
-      const long got = Convert(buf, n);
-      if (got <= 0 || skip_ == 0) return got;
-      const int64_t dropped = std::min<int64_t>(skip_, got);
-      skip_ -= dropped;
-      if (dropped < got) {
-        std::memmove(buf, buf + dropped, static_cast<size_t>(got - dropped));
-        return got - static_cast<long>(dropped);
-      }
-    }
-  }
-  int64_t Size() override { return size_; }
-  bool Rewind() override {
-    // Only the whole text goes back to its start (a part has no line starts).
-    if (!line_starts_ || !raw_->Rewind()) return false;
-    reader_ = Utf8Reader();
-    ended_ = false;
-    skip_ = 0;
-    pending_at_ = pending_count_ = 0;
-    return true;
-  }
-  std::unique_ptr<InputFile> Part(int64_t from) override {
-    if (!line_starts_ || from < 0) return nullptr;
-    // The last known line start at or before `from` (the text's start is one).
-    LineStart at{0, 0};
-    for (const LineStart& s : *line_starts_) {
-      if (s.converted > from) break;
-      at = s;
-    }
-    std::unique_ptr<InputFile> raw = raw_->Part(at.raw);
-    if (!raw) return nullptr;
-    return std::make_unique<Utf8Input>(std::move(raw), size_, nullptr, at.raw, from - at.converted);
-  }
-
- private:
-  /// Up to n converted bytes into buf, 0 at the end, -1 on a read error.
-  long Convert(uint8_t* buf, size_t n) {
-    // The end may owe up to kMaxFinishSize bytes: a short read cannot take
-    // them, so it reads through a small buffer of its own.
-    if (pending_at_ == pending_count_ && n < Utf8Reader::kMaxFinishSize) {
-      const long got = Convert(pending_, sizeof pending_);
-      if (got <= 0) return got;
-      pending_at_ = 0;
-      pending_count_ = static_cast<size_t>(got);
-    }
-    if (pending_at_ < pending_count_) {
-      const size_t k = std::min(n, pending_count_ - pending_at_);
-      std::memcpy(buf, pending_ + pending_at_, k);
-      pending_at_ += k;
-      return static_cast<long>(k);
-    }
-    // A block can give nothing (a byte order mark, a character it cuts):
-    // read on until something comes or the input ends.
-    while (!ended_) {
-      long got = raw_->Read(buf, n);
-      if (got < 0) return -1;
-      if (got == 0) {
-        ended_ = true;
-        return static_cast<long>(reader_.Finish(buf));
-      }
-      const size_t out = reader_.Convert(buf, static_cast<size_t>(got), buf);
-      if (out > 0) return static_cast<long>(out);
-    }
-    return 0;
-  }
-
-  std::unique_ptr<InputFile> raw_;
-  int64_t size_;
-  std::shared_ptr<const std::vector<LineStart>> line_starts_;  // null: no parts
-  Utf8Reader reader_;
-  int64_t skip_;  // converted bytes still to leave out
-  bool ended_ = false;
-  uint8_t pending_[16];
-  size_t pending_at_ = 0;
-  size_t pending_count_ = 0;
-};
 
 /// Feeds p[0..n) to the detector, noting the first line start past each
 /// kLineStartEvery bytes of the text as it goes; `fed` is the number of
@@ -170,11 +47,11 @@ class SecondHalf {
   ~SecondHalf() { Finish(true); }
 
   /// Starts looking; returns where the second half begins, or -1 (nothing
-  /// started) for a file too small, without a line feed near its middle,
-  /// or without parts or a second processor.
-  int64_t Start(InputFile& raw, int64_t halves_from) {
+  /// started) for a file below the split size, without a line feed near
+  /// its middle, or without parts or a second thread.
+  int64_t Start(InputFile& raw) {
     const int64_t size = raw.Size();
-    if (size < halves_from || size <= 0 || std::thread::hardware_concurrency() < 2) return -1;
+    if (size <= 0 || !SplitFrom(size, Splits().read_bytes)) return -1;
     std::unique_ptr<InputFile> look = raw.Part(0);
     if (!look) return -1;
     // Whether the text begins with the mark, which makes it UTF-8 whatever
@@ -192,27 +69,22 @@ class SecondHalf {
     part_ = raw.Part(start);
     if (!part_) return -1;
     detector_ = EncodingDetector(start, marked);
-    try {
-      thread_ = std::thread([this, start] {
-        std::vector<uint8_t> buffer(kBlock);
-        int64_t fed = start;
-        while (!stop_.load(std::memory_order_relaxed)) {
-          const long got = part_->Read(buffer.data(), buffer.size());
-          if (got < 0) read_error_ = true;
-          if (got <= 0) break;
-          FeedNotingLineStarts(detector_, buffer.data(), static_cast<size_t>(got), fed,
-                               line_starts_);
-          fed += got;
-          if (detector_.settled()) {
-            settled_.store(true, std::memory_order_release);
-            break;
-          }
+    const bool started = thread_.Start([this, start] {
+      std::vector<uint8_t> buffer(kBlock);
+      int64_t fed = start;
+      while (!stop_.load(std::memory_order_relaxed)) {
+        const long got = part_->Read(buffer.data(), buffer.size());
+        if (got < 0) read_error_ = true;
+        if (got <= 0) break;
+        FeedNotingLineStarts(detector_, buffer.data(), static_cast<size_t>(got), fed, line_starts_);
+        fed += got;
+        if (detector_.settled()) {
+          settled_.store(true, std::memory_order_release);
+          break;
         }
-      });
-    } catch (const std::system_error&) {
-      return -1;
-    }
-    return start;
+      }
+    });
+    return started ? start : -1;
   }
   /// The second half settled the text as Windows-1254.
   bool settled() const { return settled_.load(std::memory_order_acquire); }
@@ -220,7 +92,7 @@ class SecondHalf {
   /// first half found settled the text.
   void Finish(bool stop) {
     if (stop) stop_.store(true, std::memory_order_relaxed);
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
   }
   bool read_error() const { return read_error_; }
   const EncodingDetector& detector() const { return detector_; }
@@ -233,13 +105,12 @@ class SecondHalf {
   bool read_error_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<bool> settled_{false};
-  std::thread thread_;
+  SecondThread thread_;  // last: joined before the rest goes
 };
 
 }  // namespace
 
-DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress,
-                         int64_t halves_from) {
+DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress) {
   DecodedInput result;
   if (!raw) return result;
   EncodingDetector detector;
@@ -250,7 +121,7 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
   const bool can_rewind = raw->Rewind();
   // A large file in two halves at once: this loop looks at the first.
   SecondHalf second;
-  const int64_t first_end = can_rewind ? second.Start(*raw, halves_from) : -1;
+  const int64_t first_end = can_rewind ? second.Start(*raw) : -1;
   std::string head;
   bool reached_end = false;
   for (;;) {

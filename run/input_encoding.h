@@ -32,15 +32,11 @@ struct DecodedInput {
   bool read_error = false;
 };
 
-/// A file of this size or more is looked at in two halves at once.
-constexpr int64_t kLookInHalvesFrom = int64_t{4} << 20;
-
 /// Tells the encoding of `raw` and returns it ready for reading. `progress`
-/// is ticked while the input is looked at. A file of `halves_from` bytes or
-/// more is looked at in two halves at once, on a machine with two
-/// processors; what it tells is the same.
-DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress,
-                         int64_t halves_from = kLookInHalvesFrom);
+/// is ticked while the input is looked at. A file of the split size or
+/// more (SplitSizes::read_bytes) is looked at in two halves at once where a
+/// second thread may run; what it tells is the same.
+DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress);
 
 /// True for the UTF-8 encodings.
 inline bool IsUtf8(TextEncoding e) { return e != TextEncoding::kWindows1254; }

@@ -2,23 +2,10 @@
 
 #include <memory>
 
-#include "run/reading_loop.h"
+#include "run/bar_cells.h"
+#include "run/two_part_reading.h"
 
 namespace kavinta {
-namespace {
-
-/// The sort's partition steps as progress steps of the phase.
-class SortSteps : public SortProgress {
- public:
-  SortSteps(PhaseProgress& progress, int32_t total) : progress_(progress), total_(total) {}
-  void Cell(int32_t i) override { progress_.Step(i, total_); }
-
- private:
-  PhaseProgress& progress_;
-  int32_t total_;
-};
-
-}  // namespace
 
 ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
                        RecordList& records, int64_t& bytes_read, PhaseProgress& progress) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "os/file_system.h"
+#include "records/record_list.h"
 #include "run/input_encoding.h"
 #include "run/output_set.h"
 #include "run/program.h"
-#include "words/record_list.h"
 
 namespace kavinta {
 

@@ -15,55 +15,12 @@
 #include <span>
 #include <string_view>
 
+#include "records/record_list.h"
+#include "run/phase_progress.h"
 #include "run/text_output.h"
-#include "words/record_list.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
-
-/// How far a phase has come. The run layer shows it: a progress bar on the
-/// working screen, or a status line on the command line.
-class PhaseProgress {
- public:
-  virtual ~PhaseProgress() = default;
-
-  /// A step is due for `done` out of `total` (total <= 0: unknown). Cheap
-  /// when it cannot show anything new, so phases may call it per record.
-  void Step(int64_t done, int64_t total) {
-    if (done >= next_ || total != total_) {
-      total_ = total;
-      next_ = Show(done, total);
-    }
-  }
-  /// Steps from `from` on to `done`, once in every fiftieth of `total`
-  /// between: work done elsewhere shows on a bar cell by cell, as if its
-  /// steps had come one by one.
-  void StepThrough(int64_t from, int64_t done, int64_t total) {
-    for (int64_t at = from; at < done;) {
-      Step(at, total);
-      at = std::max(at + 1, (at * 50 / total + 1) * total / 50);
-    }
-    Step(done, total);
-  }
-  /// A long stretch without steps (one huge line, a pipe): the run looks at
-  /// signals and shows what it held back.
-  virtual void Tick() {}
-
- protected:
-  /// Shows the step; returns the least `done` whose step could show
-  /// something new.
-  virtual int64_t Show(int64_t done, int64_t total) = 0;
-
- private:
-  int64_t next_ = 0;
-  int64_t total_ = 0;
-};
-
-/// Progress that nobody sees: for work done on a second thread, whose
-/// progress the first shows.
-class NoProgress : public PhaseProgress {
-  int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
-};
 
 /// The bytes of each input line, in Windows-1254, as the reading loop cuts
 /// them: a line's bytes may come in several pieces, never with a line end.

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "run/bar_cells.h"
+
 namespace kavinta {
 
 void ProgressBar::DrawTrack() {
@@ -9,16 +11,9 @@ void ProgressBar::DrawTrack() {
   console_.Write(track_);
 }
 
-int ProgressBar::Offset(int64_t p, int64_t q) {
-  int64_t m = p * 50 / q;
-  if (m > 48) m = 48;
-  if (m < 0) m = 0;
-  return static_cast<int>(m);
-}
-
 void ProgressBar::Cell(int64_t p, int64_t q) {
   if (q <= 0) return;
-  int m = Offset(p, q);
+  int m = BarOffset(p, q);
   // Drawing the cell just drawn, with nothing drawn since, changes nothing.
   if (m == last_offset_ && console_.generation() == drawn_at_ &&
       console_.screen().fg() == drawn_fg_) {
@@ -36,9 +31,9 @@ int64_t BarProgress::Show(int64_t done, int64_t total) {
   bar_.Cell(done, total);
   // Until the offset moves on, a further cell would change nothing: the
   // phases draw nothing else while they run.
-  const int m = ProgressBar::Offset(done, total);
-  if (m >= ProgressBar::kCells - 1) return std::numeric_limits<int64_t>::max();
-  return ((int64_t{m} + 1) * total + 49) / 50;
+  const int m = BarOffset(done, total);
+  if (m >= kBarCells - 1) return std::numeric_limits<int64_t>::max();
+  return FirstOfOffset(m + 1, total);
 }
 
 }  // namespace kavinta

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "run/bar_cells.h"
 #include "run/program.h"
 
 namespace kavinta {
@@ -15,7 +16,7 @@ class ProgressBar {
  public:
   static constexpr int kTrackCol = 16;
   static constexpr int kTrackRow = 17;
-  static constexpr int kCells = 49;
+  static constexpr int kCells = kBarCells;
   /// The track cell: CP857 upper half block.
   static constexpr char kBlock = '\xDF';
 
@@ -23,15 +24,12 @@ class ProgressBar {
 
   /// Draws the whole track at (16, 17) in the current colours.
   void DrawTrack();
-  /// Draws the cell of p out of q: offset p * 50 div q, at most 48, in the
-  /// current colours. Wide arithmetic, so no input size can overflow it; a
-  /// q of 0 or less (an input whose size is unknown) draws nothing.
+  /// Draws the cell of p out of q (BarOffset) in the current colours; a q
+  /// of 0 or less (an input whose size is unknown) draws nothing.
   void Cell(int64_t p, int64_t q);
 
   /// The offset of the last cell drawn, or -1 before the first.
   int last_offset() const { return last_offset_; }
-  /// The offset Cell(p, q) draws.
-  static int Offset(int64_t p, int64_t q);
 
  private:
   Console& console_;

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "os/file_system.h"
+#include "records/record_list.h"
 #include "run/program.h"
-#include "words/record_list.h"
 
 namespace kavinta {
 
@@ -19,24 +19,5 @@ namespace kavinta {
 /// lines). Returns false when the input could not be read to its end.
 bool ReadLines(InputFile* input, LineSink& sink, const RecordList& records, int64_t input_size,
                int64_t& bytes_read, PhaseProgress& progress);
-
-/// Where a file of `size` bytes is cut in two parts: just after the first
-/// LF from its middle on (a CR before it stays with its LF); -1 when none is
-/// near or the input has no parts.
-int64_t SecondPartStart(InputFile& input, int64_t size);
-
-/// Inputs of at least this many bytes are read in two parts at once.
-constexpr int64_t kReadInPartsFrom = int64_t{4} << 20;
-
-/// ReadLines with a sink made by `make_sink`, and the same outcome in every
-/// respect, but a file of at least `parts_from` bytes (on a machine with
-/// two processors) is read in two parts at once: its second half, from a
-/// line start, into a list of its own on a second thread, whose records
-/// then follow the first half's. Where the halves cannot simply be joined
-/// (the list would overflow, a read error in the second half), the second
-/// half is read again after the first, as ReadLines would.
-bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(RecordList&),
-                      RecordList& records, int64_t input_size, int64_t& bytes_read,
-                      PhaseProgress& progress, int64_t parts_from = kReadInPartsFrom);
 
 }  // namespace kavinta

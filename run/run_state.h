@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "os/file_system.h"
+#include "records/record_list.h"
 #include "run/progress_bar.h"
-#include "words/record_list.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {

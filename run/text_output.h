@@ -22,6 +22,61 @@
 
 namespace kavinta {
 
+/// Bytes after whose first at least 16 may be read: a short piece is then
+/// put with one fixed 16-byte copy instead of a call. Made only by a
+/// PaddedBlock or a PaddedArray, whose room past their last byte makes it
+/// so.
+class PaddedPiece {
+ public:
+  static constexpr size_t kReadable = 16;
+  const char* data() const { return p_; }
+  size_t size() const { return n_; }
+  std::string_view view() const { return {p_, n_}; }
+  /// The piece without its first `k` bytes (k <= size()), padded as well.
+  PaddedPiece Skip(size_t k) const { return PaddedPiece(p_ + k, n_ - k); }
+
+ private:
+  friend class PaddedBlock;
+  template <size_t>
+  friend class PaddedArray;
+  PaddedPiece(const char* p, size_t n) : p_(p), n_(n) {}
+  const char* p_;
+  size_t n_;
+};
+
+/// A block of bytes with room for a 16-byte read from any byte of it.
+class PaddedBlock {
+ public:
+  /// Room for `bytes` bytes, and the pad past them; false without memory.
+  bool Reserve(size_t bytes) {
+    size_ = 0;
+    if (!block_.Reserve(bytes + PaddedPiece::kReadable)) return false;
+    size_ = bytes;
+    return true;
+  }
+  char* data() const { return reinterpret_cast<char*>(block_.get()); }
+  size_t size() const { return size_; }
+  /// Bytes [at, at + n) of the block (at + n <= size()).
+  PaddedPiece Piece(size_t at, size_t n) const { return PaddedPiece(data() + at, n); }
+
+ private:
+  LargeBlock block_;
+  size_t size_ = 0;
+};
+
+/// `kBytes` bytes in place, with room for a 16-byte read from any of them.
+template <size_t kBytes>
+class PaddedArray {
+ public:
+  char* data() { return bytes_; }
+  const char* data() const { return bytes_; }
+  /// Bytes [at, at + n) (at + n <= kBytes).
+  PaddedPiece Piece(size_t at, size_t n) const { return PaddedPiece(bytes_ + at, n); }
+
+ private:
+  char bytes_[kBytes + PaddedPiece::kReadable] = {};
+};
+
 class TextOutput {
  public:
   /// `file` may be null: the bytes then go nowhere.
@@ -48,12 +103,17 @@ class TextOutput {
     used_ += n;
   }
   void Put(std::string_view s) { Put(s.data(), s.size()); }
-  /// The same for at most 16 bytes at p, of which 16 may be read: one
-  /// fixed copy instead of a call.
-  void PutShort(const void* p, size_t n) {
-    if (kSize - used_ < 16) Flush();
-    std::memcpy(bytes_.get() + used_, p, 16);
-    used_ += n;
+  /// A short piece (the most) in one fixed copy: 16 bytes are read and
+  /// its bytes kept.
+  void Put(const PaddedPiece& piece) {
+    constexpr size_t kCopy = PaddedPiece::kReadable;
+    if (piece.size() > kCopy) {
+      Put(piece.data(), piece.size());
+      return;
+    }
+    if (kSize - used_ < kCopy) Flush();
+    std::memcpy(bytes_.get() + used_, piece.data(), kCopy);
+    used_ += piece.size();
   }
   void Put(const uint8_t* p, int n) { Put(static_cast<const void*>(p), static_cast<size_t>(n)); }
   void Put(char c) {

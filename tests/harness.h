@@ -23,6 +23,7 @@
 
 #include "console/memory_console.h"
 #include "os/file_system.h"
+#include "records/two_threads.h"
 #include "run/command_line.h"
 #include "run/interactive_run.h"
 #include "run/program.h"
@@ -193,6 +194,11 @@ class FileSizeLimit {
 #endif  // _WIN32
 
 // --- Phases ---------------------------------------------------------------
+
+/// Split sizes that split every piece of work that can be split, however
+/// small: with ScopedThreading(2, kSplitAll) a test takes every two-thread
+/// path on a small input, with ScopedThreading(1, kSplitAll) none.
+inline constexpr SplitSizes kSplitAll = {1, 1, 1, 1};
 
 /// Every progress step a phase reports, in order, with the total of the
 /// last one, and the ticks between them.

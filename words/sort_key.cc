@@ -6,21 +6,6 @@
 
 namespace kavinta {
 
-constexpr CodeTable kCodes23 = {
-    12,
-    5,
-    {'+', '-', 0xE7, 'D', 0xE9, 0xF0, 0xFD, 0xF1, 'N', 0xF6, 0xFE, 0xFC},
-    {"@yyyy", "@zzzz", "czzzz", "dzzzz", "ezzzz", "gzzzz", "hzzzz", "nzzz1", "nzzz2", "ozzzz",
-     "szzzz", "uzzzz"},
-};
-
-constexpr CodeTable kCodes20a = {
-    10,
-    4,
-    {'+', '-', 0xE7, 0xE9, 0xF0, 0xFD, 0xF1, 0xF6, 0xFE, 0xFC},
-    {"@yyy", "@zzz", "czzz", "ezzz", "gzzz", "hzzz", "nzzz", "ozzz", "szzz", "uzzz"},
-};
-
 namespace {
 
 // Lookups derived from one code table.

@@ -31,9 +31,42 @@ struct CodeTable {
 };
 
 /// The index program (kavinta23): + - ç D é ğ ı ñ N ö ş ü, 5-byte codes.
-extern const CodeTable kCodes23;
+inline constexpr CodeTable kCodes23 = {
+    12,
+    5,
+    {'+', '-', 0xE7, 'D', 0xE9, 0xF0, 0xFD, 0xF1, 'N', 0xF6, 0xFE, 0xFC},
+    {"@yyyy", "@zzzz", "czzzz", "dzzzz", "ezzzz", "gzzzz", "hzzzz", "nzzz1", "nzzz2", "ozzzz",
+     "szzzz", "uzzzz"},
+};
 /// The frequency program (kavinta20a): + - ç é ğ ı ñ ö ş ü, 4-byte codes.
-extern const CodeTable kCodes20a;
+inline constexpr CodeTable kCodes20a = {
+    10,
+    4,
+    {'+', '-', 0xE7, 0xE9, 0xF0, 0xFD, 0xF1, 0xF6, 0xFE, 0xFC},
+    {"@yyy", "@zzz", "czzz", "ezzz", "gzzz", "hzzz", "nzzz", "ozzz", "szzz", "uzzz"},
+};
+
+/// Whether every code of the table holds a "y" or a "z".
+constexpr bool EveryCodeHoldsYOrZ(const CodeTable& t) {
+  for (int r = 0; r < t.rows; ++r) {
+    bool holds = false;
+    for (int k = 0; k < t.code_len; ++k)
+      holds = holds || t.codes[r][k] == 'y' || t.codes[r][k] == 'z';
+    if (!holds) return false;
+  }
+  return true;
+}
+static_assert(EveryCodeHoldsYOrZ(kCodes23) && EveryCodeHoldsYOrZ(kCodes20a),
+              "MayHoldCode looks for a y or a z");
+
+/// False when p[0..n) holds no code of either table, so that decoding it
+/// would change nothing: the bytes hold no "y" and no "z".
+inline bool MayHoldCode(const uint8_t* p, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (p[i] == 'y' || p[i] == 'z') return true;
+  }
+  return false;
+}
 
 /// The encoder: strips trailing periods from in[0..n), then replaces every
 /// table character by its code, into out, which has room for 255 bytes;

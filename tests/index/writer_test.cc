@@ -336,8 +336,10 @@ struct Written {
   WriteResult result;
 };
 
-Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int32_t two_from,
+/// On `threads` threads, any list split in two where there are two.
+Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int threads,
                       StepLog& progress, bool decode_locations_first = true) {
+  ScopedThreading threading(threads, kSplitAll);
   GatheredOutput gathered[3];
   Written w;
   {
@@ -347,7 +349,7 @@ Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int
       outputs[k] = std::make_unique<TextOutput>(&gathered[k], options.encoding);
       files[k] = outputs[k].get();
     }
-    w.result = WriteIndex(sorted, options, files, progress, two_from, decode_locations_first);
+    w.result = WriteIndex(sorted, options, files, progress, decode_locations_first);
   }
   for (int k = 0; k < 3; ++k) {
     w.files[k] = gathered[k].Text();
@@ -388,21 +390,22 @@ TEST(WriteInTwoTest, TheFilesAreThoseOfOneWriter) {
     options.with_counts = round % 2 == 0;
     options.encoding = round % 3 == 0 ? TextEncoding::kUtf8WithBom : TextEncoding::kWindows1254;
     StepLog one_progress, two_progress;
-    const Written one = WriteInMemory(records, options, INT32_MAX, one_progress);
-    const Written two = WriteInMemory(records, options, 1, two_progress);
+    const Written one = WriteInMemory(records, options, 1, one_progress);
+    const Written two = WriteInMemory(records, options, 2, two_progress);
     for (int k = 0; k < 3; ++k) ASSERT_EQ(two.files[k], one.files[k]) << round << " file " << k;
-    StepLog plain_progress;
-    const Written plain = WriteInMemory(records, options, INT32_MAX, plain_progress, false);
-    for (int k = 0; k < 3; ++k) {
-      ASSERT_EQ(plain.files[k], one.files[k]) << round << " file " << k << " decoded in place";
+    for (int threads : {1, 2}) {
+      StepLog plain_progress;
+      const Written plain = WriteInMemory(records, options, threads, plain_progress, false);
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(plain.files[k], one.files[k])
+            << round << " file " << k << " decoded in place, " << threads << " threads";
+      }
     }
     EXPECT_EQ(two.result.keep[kProblemFile], one.result.keep[kProblemFile]);
     EXPECT_EQ(two.result.heads, one.result.heads);
     std::vector<int> one_cells, two_cells;
-    for (int64_t at : one_progress.done)
-      one_cells.push_back(ProgressBar::Offset(at, records.size()));
-    for (int64_t at : two_progress.done)
-      two_cells.push_back(ProgressBar::Offset(at, records.size()));
+    for (int64_t at : one_progress.done) one_cells.push_back(BarOffset(at, records.size()));
+    for (int64_t at : two_progress.done) two_cells.push_back(BarOffset(at, records.size()));
     one_cells.erase(std::unique(one_cells.begin(), one_cells.end()), one_cells.end());
     two_cells.erase(std::unique(two_cells.begin(), two_cells.end()), two_cells.end());
     EXPECT_EQ(two_cells, one_cells) << round;

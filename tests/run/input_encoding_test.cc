@@ -191,12 +191,13 @@ TEST(InputEncodingTest, LookingInTwoHalvesTellsWhatOnePassTells) {
     // The second half begins at the first line start past the middle.
     if (round % 4 == 0) text += kBom;
     text += halves[1];
-    auto tell = [&](int64_t halves_from) {
+    auto tell = [&](int threads) {
+      ScopedThreading threading(threads, kSplitAll);
       NoProgress quiet;
-      return DecodeInput(std::make_unique<StringInput>(text, 1 + rng() % 9000), quiet, halves_from);
+      return DecodeInput(std::make_unique<StringInput>(text, 1 + rng() % 9000), quiet);
     };
-    DecodedInput one = tell(INT64_MAX);
-    DecodedInput two = tell(1);
+    DecodedInput one = tell(1);
+    DecodedInput two = tell(2);
     ASSERT_EQ(two.encoding, one.encoding) << round;
     ASSERT_EQ(two.read_error, one.read_error) << round;
     ASSERT_EQ(two.input->Size(), one.input->Size()) << round;

@@ -23,7 +23,7 @@ TEST(ProgressBarTest, OffsetArithmetic) {
       {int64_t{3} << 30, int64_t{1} << 32, 37},  // inputs beyond 2 GiB do not overflow
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ProgressBar::Offset(c.p, c.q), c.offset) << c.p << "/" << c.q;
+    EXPECT_EQ(BarOffset(c.p, c.q), c.offset) << c.p << "/" << c.q;
   }
 }
 

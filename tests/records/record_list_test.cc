@@ -1,4 +1,4 @@
-#include "words/record_list.h"
+#include "records/record_list.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/progress_bar.h"
+#include "run/bar_cells.h"
 #include "tests/harness.h"
 
 namespace kavinta {
@@ -21,15 +21,30 @@ bool ByteLess(const std::string& a, const std::string& b) {
   return c != 0 ? c < 0 : a.size() < b.size();
 }
 
+/// The positions a sort of n records shows as its phase's steps, every
+/// one, through what the run shows them with.
 class RecordingProgress : public SortProgress {
  public:
-  void Cell(int32_t i) override { cells.push_back(i); }
-  std::vector<int32_t> cells;
+  explicit RecordingProgress(int32_t n) : steps_(log_, n) {}
+  void Cell(int32_t i) override { steps_.Cell(i); }
+  bool TakesShares(int32_t n) const override { return steps_.TakesShares(n); }
+  void Share(int done, int total) override { steps_.Share(done, total); }
+  const std::vector<int64_t>& cells() const { return log_.cells; }
+
+ private:
+  struct AllSteps : PhaseProgress {
+    std::vector<int64_t> cells;
+    int64_t Show(int64_t done, int64_t) override {
+      cells.push_back(done);
+      return done;
+    }
+  } log_;
+  SortSteps steps_;
 };
 
 // The sort as written with nested calls, over plain strings (a[0] unused).
 void ReferenceSort(std::vector<std::string>& a, int32_t left, int32_t right,
-                   std::vector<int32_t>& cells) {
+                   std::vector<int64_t>& cells) {
   int32_t i = left;
   int32_t j = right;
   const std::string x = a[static_cast<size_t>((left + right) / 2)];
@@ -169,20 +184,20 @@ TEST(RecordListTest, SortGivesByteOrder) {
 /// The offsets of the progress bar that cells show, in order: the cell of
 /// position i draws offset i * 50 div n, at most 48, and a cell at the
 /// offset drawn last changes nothing.
-std::vector<int> ShownOffsets(const std::vector<int32_t>& cells, int32_t n) {
+std::vector<int> ShownOffsets(const std::vector<int64_t>& cells, int32_t n) {
   std::vector<int> shown;
-  for (int32_t i : cells) {
-    const int m = ProgressBar::Offset(i, n);
+  for (int64_t i : cells) {
+    const int m = BarOffset(i, n);
     if (shown.empty() || shown.back() != m) shown.push_back(m);
   }
   return shown;
 }
 
 /// The nested sort's cells for sorting positions lo..hi of `records`.
-std::vector<int32_t> ReferenceCells(std::vector<std::string> records, int32_t lo, int32_t hi) {
+std::vector<int64_t> ReferenceCells(std::vector<std::string> records, int32_t lo, int32_t hi) {
   for (std::string& r : records) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
   records.insert(records.begin(), "");
-  std::vector<int32_t> cells;
+  std::vector<int64_t> cells;
   ReferenceSort(records, lo, hi, cells);
   return cells;
 }
@@ -195,12 +210,12 @@ TEST(RecordListTest, TheWholeListsCellsShowTheOffsetsOfThePartitionSteps) {
   for (const ListCase& c : ListCases()) {
     std::vector<std::string> records = c.make(rng);
     RecordList list = ListOf(records);
-    RecordingProgress progress;
+    RecordingProgress progress(list.size());
     list.Sort(1, list.size(), &progress);
     const int32_t n = list.size();
-    EXPECT_EQ(ShownOffsets(progress.cells, n), ShownOffsets(ReferenceCells(records, 1, n), n))
+    EXPECT_EQ(ShownOffsets(progress.cells(), n), ShownOffsets(ReferenceCells(records, 1, n), n))
         << c.name;
-    EXPECT_TRUE(std::is_sorted(progress.cells.begin(), progress.cells.end())) << c.name;
+    EXPECT_TRUE(std::is_sorted(progress.cells().begin(), progress.cells().end())) << c.name;
   }
 }
 
@@ -212,9 +227,9 @@ TEST(RecordListTest, APartOfTheListTellsTheCellOfEveryPartitionStep) {
     std::vector<std::string> records = c.make(rng);
     RecordList list = ListOf(records);
     const int32_t lo = 2, hi = list.size() - 1;
-    RecordingProgress progress;
+    RecordingProgress progress(list.size());
     list.Sort(lo, hi, &progress);
-    EXPECT_EQ(progress.cells, ReferenceCells(records, lo, hi)) << c.name;
+    EXPECT_EQ(progress.cells(), ReferenceCells(records, lo, hi)) << c.name;
 
     std::vector<std::string> want = records;
     for (std::string& r : want) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
@@ -232,9 +247,9 @@ TEST(RecordListTest, TheCellsShowTheOffsetsOfThePartitionStepsAtEverySize) {
     std::vector<std::string> records =
         Repeat(n, [&] { return RandomRecord(rng, alphabet, 1, n % 5 == 0 ? 24 : 3); });
     RecordList list = ListOf(records);
-    RecordingProgress progress;
+    RecordingProgress progress(list.size());
     list.Sort(1, list.size(), &progress);
-    ASSERT_EQ(ShownOffsets(progress.cells, n), ShownOffsets(ReferenceCells(records, 1, n), n))
+    ASSERT_EQ(ShownOffsets(progress.cells(), n), ShownOffsets(ReferenceCells(records, 1, n), n))
         << "n = " << n;
     std::sort(records.begin(), records.end(), ByteLess);
     ASSERT_EQ(Contents(list), records) << "n = " << n;
@@ -369,25 +384,25 @@ TEST(RecordListTest, RecordsAppendedAfterASortAreSortedByTheNextOne) {
 TEST(RecordListTest, OneRecordDrawsOneCellPastIt) {
   RecordList list(5);
   list.Append("ev 012");
-  RecordingProgress progress;
+  RecordingProgress progress(list.size());
   list.Sort(1, 1, &progress);
-  EXPECT_EQ(progress.cells, std::vector<int32_t>{2});
+  EXPECT_EQ(progress.cells(), std::vector<int64_t>{2});
   EXPECT_EQ(list.ToString(1), "ev 012");
 }
 
 TEST(RecordListTest, SortTouchesOnlyItsRange) {
   const std::vector<std::string> records = {"j", "i", "h", "g", "f", "e", "d", "c", "b", "a"};
   RecordList list = ListOf(records);
-  RecordingProgress progress;
+  RecordingProgress progress(list.size());
   list.Sort(3, 7, &progress);
   EXPECT_EQ(Contents(list),
             (std::vector<std::string>{"j", "i", "d", "e", "f", "g", "h", "c", "b", "a"}));
 
   std::vector<std::string> ref = records;
   ref.insert(ref.begin(), "");
-  std::vector<int32_t> ref_cells;
+  std::vector<int64_t> ref_cells;
   ReferenceSort(ref, 3, 7, ref_cells);
-  EXPECT_EQ(progress.cells, ref_cells);
+  EXPECT_EQ(progress.cells(), ref_cells);
 }
 
 TEST(RecordListTest, AppendCutsAt120AndStopsWhenFull) {

@@ -1,4 +1,4 @@
-// The record list B: every word occurrence a reader accepts, as a byte string
+// The record list: every word occurrence a reader accepts, as a byte string
 // of at most 120 bytes, appended in input order and sorted in place between
 // reading and writing.
 //
@@ -19,12 +19,17 @@
 //
 // Sorting first renumbers the values of each table so that ids follow byte
 // order; records then compare exactly as their keys do, and equal records
-// have equal keys. The sort's partition steps run on the keys, never on
-// record bytes. Keys are reserved as address space for the whole capacity
-// at the first record, the tables grow with the distinct values; every block
-// is taken while reading, so a list that cannot get its memory refuses the
-// record and says it is out of memory, and the sort needs no memory of its
-// own but its stack of pending ranges.
+// have equal keys, and the sort (partition_sort.h, counted_sort.h) runs on
+// the keys, never on record bytes. The keys grow with the records, the
+// tables with the distinct values: the address space asked for stays close
+// to what is used. Every block the sort needs is taken while reading, so a
+// list that cannot get its memory refuses the record and says it is out of
+// memory, and the sort needs no memory of its own but its stack of pending
+// ranges.
+//
+// The list's jobs lie in files of their own: storing records here
+// (record_list.cc), joining a list read apart (record_join.cc), and
+// renumbering and sorting (record_sort.cc).
 #pragma once
 
 #include <cstdint>
@@ -32,19 +37,11 @@
 #include <string_view>
 
 #include "os/large_memory.h"
+#include "records/sort_progress.h"
+#include "records/value_table.h"
 #include "words/byte_string.h"
-#include "words/value_table.h"
 
 namespace kavinta {
-
-/// Told of each call of the sort, after its left part and before its right
-/// (for the whole list, see RecordList::Sort).
-class SortProgress {
- public:
-  virtual ~SortProgress() = default;
-  /// `i` is the call's scan position I: the first position of its right part.
-  virtual void Cell(int32_t i) = 0;
-};
 
 /// Records gathered to be appended together (RecordList::Append): each is
 /// written in place by its maker, in room for a whole encoded token.
@@ -70,6 +67,8 @@ class RecordList {
  public:
   static constexpr int32_t kCapacity = 5'000'000;
   static constexpr int kMaxRecord = 120;
+  static_assert(kMaxRecord <= ValueTable::kMaxLength, "a record's parts fit in a value");
+  static_assert(kMaxRecord <= ByteString::kMax);
   /// The number of distinct word parts from which batches pay.
   static constexpr int32_t kOverlapFrom = 1 << 17;
 
@@ -166,16 +165,10 @@ class RecordList {
   /// list, the run of equal records that starts at i.
   int32_t RunLength(int32_t i) const;
 
-  /// Sorts positions lo..hi (1-based, inclusive) into ascending byte
-  /// order with Hoare partitioning around a copy of the middle record, both
-  /// scans strict, exchanging also when I = J. Each partition step calls
-  /// progress->Cell(I) after its left part is sorted and before its right
-  /// part; pending ranges live on a heap stack, so no input can exhaust the
-  /// call stack. `progress` may be null. The whole list of more than 150
-  /// records is sorted by counting instead: its cells are one position in
-  /// each fiftieth of the list (as the progress bar draws i * 50 div size(),
-  /// at most 48), in order, which draws what the partition steps draw (see
-  /// record_list.cc).
+  /// Sorts positions lo..hi (1-based, inclusive) into ascending byte order
+  /// by partition steps, each told to `progress` (PartitionSort). The whole
+  /// list is sorted by counting instead (CountedSort) where `progress` is
+  /// null or takes shares for its size, and the memory for it is at hand.
   void Sort(int32_t lo, int32_t hi, SortProgress* progress);
 
   /// Bytes held by the list (keys and value tables), for the benchmarks.
@@ -188,14 +181,17 @@ class RecordList {
   /// rest part too unless null.
   bool Append(const uint8_t* p, int n, int split, const ValueTable::Key& word,
               const ValueTable::Key* rest);
-  /// Reserves a block for the keys of the whole capacity, `key_bytes` each.
-  bool ReserveKeys(LargeBlock& block, size_t key_bytes) const;
+  size_t key_bytes() const { return wide_ ? sizeof(uint64_t) : sizeof(uint32_t); }
+  /// Makes room for at least `count` keys (at most the capacity), and for
+  /// the sort's spare numbers with 8-byte keys; false without the memory.
+  bool RoomForKeys(int32_t count);
   /// From 4-byte to 8-byte keys, at the first record with a rest part.
   bool Widen();
   /// Renumbers the values of both tables into byte order and the keys with them.
   void Renumber();
-  /// The sort of the whole list by counting (see record_list.cc).
-  void CountedSort(SortProgress* progress);
+  /// Whether the whole list can be sorted by counting: the tables'
+  /// workspaces and, for 8-byte keys, the spare numbers are at hand.
+  bool CanCount();
   bool Refuse() {
     out_of_memory_ = true;
     return false;
@@ -203,7 +199,8 @@ class RecordList {
 
   ValueTable words_;
   ValueTable rests_;  // the empty rest is id 0; room for another list's too
-  LargeBlock keys_;   // for the whole capacity once the first record arrives
+  LargeBlock keys_;   // grows with the records
+  int32_t key_room_ = 0;
   LargeBlock spare_;  // 4 bytes a record, for the sort of 8-byte keys
   bool wide_ = false;
   // The rest part of the last record and its id: the records of one line

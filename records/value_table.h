@@ -3,15 +3,13 @@
 //
 // Design: a text of five million words holds a few hundred thousand distinct
 // ones, so the record list keeps one id per record and each distinct value
-// here. Values lie in 2 MiB chunks (a huge page each where the system grants
-// one), each as a block of a 4-byte header (its id and its length) and its
-// bytes with zeros up to a multiple of 4 bytes; finding a value compares
-// whole 8-byte words. Chunks never move, so a value's bytes stay where they
-// are while the table lives. An open-addressing hash table
+// here. Values lie in blocks within 2 MiB chunks (value_blocks.h); finding a
+// value compares whole 8-byte words. Chunks never move, so a value's bytes
+// stay where they are while the table lives. An open-addressing hash table
 // (linear probing) holds 4-byte slots of a block's place and some bits of
 // the value's hash, so that finding a value reads its slot and its block and
-// nothing else. Ids are handed out in order of arrival; Renumber gives them
-// the byte order of their values instead, so that comparing two ids compares
+// nothing else. Ids are handed out in order of arrival; renumbering gives them
+// the byte order of their values instead (value_sort.h), so that comparing two ids compares
 // their values. Every block of memory the table uses is taken while values
 // are added, including the workspace Renumber needs: a value that finds no
 // memory is refused, and Renumber itself never fails.
@@ -25,9 +23,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "os/large_memory.h"
+#include "records/value_blocks.h"
 
 namespace kavinta {
 
@@ -41,7 +39,7 @@ constexpr size_t ReservedSize(size_t bytes) {
 
 class ValueTable {
  public:
-  static constexpr int kMaxLength = 120;
+  static constexpr int kMaxLength = value_blocks::kMaxLength;
 
   /// Values the hash table holds at most (8 MiB of slots); later new values
   /// are stored without it.
@@ -93,8 +91,8 @@ class ValueTable {
   int32_t size() const { return size_; }
   /// The bytes of value `id` (0 <= id < size()); they stay valid while the
   /// table lives.
-  const uint8_t* Data(int32_t id) const { return Block(id) + kHeader; }
-  int Length(int32_t id) const { return Block(id)[kLengthAt]; }
+  const uint8_t* Data(int32_t id) const { return Block(id) + value_blocks::kHeader; }
+  int Length(int32_t id) const { return Block(id)[value_blocks::kLengthAt]; }
   /// Starts fetching value `id` for a read soon after. Inlined always: a
   /// call of a function that only prefetches counts as a call without effect.
   [[gnu::always_inline]] void Prefetch(int32_t id) const { __builtin_prefetch(Block(id)); }
@@ -102,9 +100,9 @@ class ValueTable {
   /// Takes every value of `other` after these, without looking them up,
   /// and leaves `other` empty: value `id` of `other` becomes id
   /// `first + id`, where `first` is what this returns (size() before), or
-  /// -1 when out of memory (then some values may have been added). The
-  /// values keep their blocks where the chunks allow. A value both tables
-  /// held has two ids until the next renumbering.
+  /// -1, and nothing taken, when out of memory. The values keep their
+  /// blocks. A value both tables held has two ids until the next
+  /// renumbering.
   int32_t AppendAll(ValueTable& other);
 
   /// True when id order is byte order of the values (unsigned bytes, a
@@ -122,6 +120,7 @@ class ValueTable {
   /// Room for 4 x size() 4-byte numbers that the caller may use as it
   /// likes between renumberings; taken with the values, so it is there
   /// until ReleaseWorkspace (and after AcquireWorkspace).
+  static constexpr int kScratchPerValue = 4;
   uint32_t* Scratch() const { return reinterpret_cast<uint32_t*>(work_.get()); }
   /// Gives the workspace back while the ids are in order; the next new
   /// value takes it again, or AcquireWorkspace.
@@ -138,28 +137,12 @@ class ValueTable {
   size_t MemoryBytes() const;
 
  private:
-  // A value's place: chunk index and 4-byte unit within the chunk.
-  static constexpr int kChunkBits = 21;
-  static constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
-  static constexpr int kWordBits = kChunkBits - 2;
-  static constexpr size_t kUnit = 4;
   // Values of at most this many chunks are copied in rank order when
   // renumbered.
   static constexpr int32_t kCopiedChunks = 8;
-  // Reads of a whole 8-byte word past a value's block stay inside the chunk.
-  static constexpr size_t kChunkSlack = 16;
-  // A block: the id (3 bytes, little-endian), the length (1 byte), then the
-  // bytes and zeros up to a whole 4-byte unit.
-  static constexpr int kHeader = 4;
-  static constexpr int kLengthAt = 3;
-  static constexpr uint32_t kIdMask = 0xFFFFFF;
-  static constexpr int kMaxBlock = kHeader + (kMaxLength + 3) / 4 * 4;
-  static size_t BlockBytes(int n) { return kHeader + (static_cast<size_t>(n) + 3) / 4 * 4; }
 
   uint32_t Home(uint64_t hash) const { return static_cast<uint32_t>(hash >> (64 - slot_bits_)); }
-  uint8_t* BlockAt(uint32_t place) const {
-    return chunks_[place >> kWordBits].get() + size_t{place & ((1u << kWordBits) - 1)} * kUnit;
-  }
+  uint8_t* BlockAt(uint32_t place) const { return value_blocks::BlockAt(chunks_, place); }
   const uint8_t* Block(int32_t id) const { return BlockAt(places()[id]); }
   uint32_t* places() const { return reinterpret_cast<uint32_t*>(places_.get()); }
   uint32_t* slots() const { return reinterpret_cast<uint32_t*>(slots_.get()); }
@@ -184,15 +167,14 @@ class ValueTable {
   bool ordered_ = true;
 
   // Chunks of value blocks, and where the next block goes.
-  std::unique_ptr<LargeBlock[]> chunks_;
-  int32_t chunk_count_ = 0;
-  size_t chunk_used_ = kChunkBytes;  // in the last chunk
+  value_blocks::Chunks chunks_;
+  size_t chunk_used_ = value_blocks::kChunkBytes;  // in the last chunk
 
   LargeBlock places_;  // uint32 per id: where its block is
   int32_t places_room_ = 0;
   LargeBlock slots_;  // the hash table; empty after Renumber until a value arrives
   int slot_bits_ = 0;
-  LargeBlock work_;  // 16 bytes per value, for Renumber and Scratch
+  LargeBlock work_;  // 16 bytes per value, for the renumbering and Scratch
   int32_t work_room_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "words/value_table.h"
+#include "records/value_table.h"
 
 #include <gtest/gtest.h>
 

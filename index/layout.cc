@@ -1,0 +1,178 @@
+#include "index/layout.h"
+
+#include <utility>
+
+namespace kavinta {
+namespace {
+
+// The fixed texts of the files, Windows-1254.
+constexpr std::string_view kAlphabet =
+    "S\xFDra: a b c \xE7 d D e \xE9 f g \xF0 h \xFD i j k l m n \xF1 N o \xF6 p q r s \xFE t u "
+    "\xFC v w x y z";
+static_assert(kAlphabet.size() == 77);
+constexpr std::string_view kTotalWords = "Toplam kelime:\t";
+constexpr std::string_view kValidWords =
+    "Ge\xE7"
+    "erli kelime:\t";
+constexpr std::string_view kInvalidWords =
+    "Ge\xE7"
+    "ersiz kelime:\t";
+constexpr std::string_view kSubEntries = "Alt madde:\t";
+constexpr std::string_view kHeads = "Madde ba\xFE\xFD:\t";
+
+bool Equal(std::string_view s, const ByteString& b) { return s == b.view(); }
+
+}  // namespace
+
+WordParts SplitWord(std::string_view word) {
+  WordParts parts;
+  const size_t dot = word.find('.');
+  const size_t dash = word.find('-');
+  const bool has_dot = dot != std::string_view::npos;
+  const bool has_dash = dash != std::string_view::npos;
+  if ((has_dot && has_dash) || (!word.empty() && (word[0] == '.' || word[0] == '-'))) {
+    return parts;
+  }
+  parts.valid = true;
+  parts.head = word;
+  if (has_dot) {
+    parts.head = word.substr(0, dot);
+    parts.suffix = word.substr(dot + 1);
+  } else if (has_dash) {
+    parts.head = word.substr(0, dash + 1);
+    parts.suffix = word.substr(dash + 1);
+  }
+  parts.mark = parts.suffix.empty() ? 0 : has_dot ? '+' : '-';
+  return parts;
+}
+
+std::string_view WithoutLeadingZeros(std::string_view location) {
+  size_t zeros = 0;
+  while (location.size() - zeros > 1 && location[zeros] == '0') ++zeros;
+  return location.substr(zeros);
+}
+
+void IndexLayout::Header() {
+  index_.Put("Dizin");
+  index_.LineEnd();
+  index_.LineEnd();
+  index_.Put(kAlphabet);
+  index_.LineEnd();
+  index_.LineEnd();
+}
+
+void IndexLayout::NewWord(std::string_view word, const Location& location) {
+  const WordParts parts = SplitWord(word);
+  if (!parts.valid) {
+    word_valid_ = false;
+    invalid_word_.assign(word);
+    InvalidLine(word, location.whole);
+    return;
+  }
+  word_valid_ = true;
+  const bool same_head = Equal(parts.head, head_);
+  if (same_head && Equal(parts.suffix, suffix_)) {
+    // Same head, same suffix: one more location on the open line.
+    index_.Put(location.listed);
+    ++records_of_head_;
+    return;
+  }
+  if (same_head) {
+    index_.LineEnd();
+    BeginSubEntry(parts, location);
+    ++records_of_head_;
+    return;
+  }
+  // A new head.
+  if (records_of_head_ > 0) HeadCount();
+  if (with_counts_) {
+    if (records_of_head_ > 0) {
+      index_.LineEnd();
+      CountLine(records_of_head_);
+    }
+  } else {
+    index_.LineEnd();
+  }
+  index_.Put(parts.head);
+  index_.LineEnd();
+  head_.assign(parts.head);
+  BeginSubEntry(parts, location);
+  records_of_head_ = 1;
+  ++head_lines_;
+}
+
+void IndexLayout::BeginSubEntry(const WordParts& parts, const Location& location) {
+  index_.Put('\t');
+  if (!parts.head.empty()) index_.Put(parts.head[0]);
+  index_.Put('.');
+  if (parts.mark != 0) index_.Put(parts.mark);
+  index_.Put(parts.suffix);
+  index_.Put(' ');
+  index_.Put(location.listed.Skip(2));  // without its ", "
+  suffix_.assign(parts.suffix);
+  ++sub_entry_lines_;
+}
+
+void IndexLayout::InvalidLine(std::string_view word, std::string_view location) {
+  ++invalid_;
+  problems_.Put(word);
+  problems_.Put(' ');
+  problems_.Put(location);
+  problems_.LineEnd();
+}
+
+void IndexLayout::CountLine(int32_t count) {
+  index_.Put("\t[=");
+  index_.Number(count);
+  index_.Put(']');
+  index_.LineEnd();
+}
+
+void IndexLayout::HeadCount() {
+  head_counts_.Put(head_.view());
+  head_counts_.Put('\t');
+  head_counts_.Number(records_of_head_);
+  head_counts_.LineEnd();
+}
+
+void IndexLayout::EndBeforeNextHead() {
+  if (records_of_head_ == 0) return;
+  HeadCount();
+  if (with_counts_) {
+    index_.LineEnd();
+    CountLine(records_of_head_);
+  }
+}
+
+void IndexLayout::AddTotals(const IndexLayout& before) {
+  invalid_ += before.invalid_;
+  sub_entry_lines_ += before.sub_entry_lines_;
+  head_lines_ += before.head_lines_;
+}
+
+void IndexLayout::Finish(int32_t total) {
+  if (with_counts_) {
+    index_.LineEnd();
+    CountLine(records_of_head_);
+  }
+  index_.LineEnd();
+  index_.LineEnd();
+  const std::pair<std::string_view, int32_t> totals[] = {
+      {kTotalWords, total},      {kValidWords, total - invalid_},
+      {kInvalidWords, invalid_}, {kSubEntries, sub_entry_lines_},
+      {kHeads, head_lines_},
+  };
+  for (const auto& [label, number] : totals) {
+    index_.Put(label);
+    index_.Number(number);
+    index_.LineEnd();
+  }
+  problems_.LineEnd();
+  problems_.Put(kInvalidWords);
+  problems_.Number(invalid_);
+  problems_.LineEnd();
+  // The last head's count, also when there is none (an empty head and 0).
+  HeadCount();
+}
+
+}  // namespace kavinta

@@ -1,0 +1,126 @@
+// The index's layout: the lines the sorted records make in the three files,
+// each rule in one place. All text is Windows-1254, every line ends in CR LF.
+//
+// <base>Dizin.txt, the index:
+//   Dizin / (empty) / Sıra: a b c ç ... / (empty)
+//   then per head:   head
+//                    TAB first-byte "." mark suffix " " loc ", " loc ...
+//                    TAB "[=" records-of-head "]"          (counts only)
+//   then the totals: Toplam / Geçerli / Geçersiz kelime, Alt madde, Madde başı
+// <base>Sorun.txt, the problem file: every invalid record as stored, an
+//   empty line, "Geçersiz kelime:" and their number.
+// MBS.txt, the head counts: head TAB records-of-head.
+//
+// A record is its decoded word and location, split at the record's first
+// space (SplitWord, WithoutLeadingZeros). Odd records keep the layout these
+// rules give them: a record without a space has an empty word and the whole
+// record as its location; a record ending in its space has an empty
+// location. Without counts an index has one more empty line after its
+// header and one fewer before its totals.
+//
+// The layout takes the records one by one in sorted order: a head's lines
+// are written as its records come, so that no group of records is held.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "run/text_output.h"
+#include "words/byte_string.h"
+
+namespace kavinta {
+
+/// A decoded word split by the rules of the index.
+struct WordParts {
+  /// A word that holds both signs, "." and "-", or begins with one of them
+  /// is invalid: it goes to the problem file.
+  bool valid = false;
+  /// The bytes before the first "." (which belongs to neither part), or up
+  /// to and with the first "-" (which stays with the head); the whole word
+  /// without either sign.
+  std::string_view head;
+  /// '+' after a ".", '-' after a "-", 0 when the suffix is empty.
+  char mark = 0;
+  /// The bytes after the sign; further signs stay in it.
+  std::string_view suffix;
+};
+WordParts SplitWord(std::string_view word);
+
+/// A location as the index lists it: without its leading zeros, but for
+/// its last byte ("007" is "7", "000" is "0").
+std::string_view WithoutLeadingZeros(std::string_view location);
+
+/// A decoded location in the two forms the files take.
+struct Location {
+  /// ", " and the location without its leading zeros: as the index lists
+  /// it after another.
+  PaddedPiece listed;
+  /// The whole location, as the problem file lists it.
+  std::string_view whole;
+};
+
+class IndexLayout {
+ public:
+  IndexLayout(TextOutput& index, TextOutput& problems, TextOutput& head_counts, bool with_counts)
+      : index_(index), problems_(problems), head_counts_(head_counts), with_counts_(with_counts) {}
+
+  /// The index's first four lines.
+  void Header();
+  /// A record whose word is not that of the record before.
+  void NewWord(std::string_view word, const Location& location);
+  /// A record with the word of the record before.
+  void SameWord(const Location& location) {
+    if (!word_valid_) {
+      InvalidLine(invalid_word_.view(), location.whole);
+      return;
+    }
+    index_.Put(location.listed);
+    ++records_of_head_;
+  }
+  /// For a run of records with the word of the record before, which was
+  /// valid: their locations join the open line one by one, and are counted
+  /// together when the run ends.
+  bool word_valid() const { return word_valid_; }
+  void PutLocation(const Location& location) { index_.Put(location.listed); }
+  void CountLocations(int32_t count) { records_of_head_ += count; }
+
+  /// The closing lines of the three files, for `total` records in all.
+  void Finish(int32_t total);
+
+  /// Ends the current head as the next head's beginning would, but for the
+  /// line end before that head: a layout that goes on from there with the
+  /// next head writes it.
+  void EndBeforeNextHead();
+  /// Adds the totals of a layout that wrote the records before this one's.
+  void AddTotals(const IndexLayout& before);
+
+  int32_t invalid() const { return invalid_; }
+  int32_t heads() const { return head_lines_; }
+
+ private:
+  /// An invalid record's line in the problem file: as stored, decoded.
+  void InvalidLine(std::string_view word, std::string_view location);
+  void CountLine(int32_t count);
+  void HeadCount();
+  /// Begins a sub-entry line and leaves it open for further locations.
+  void BeginSubEntry(const WordParts& parts, const Location& location);
+
+  TextOutput& index_;
+  TextOutput& problems_;
+  TextOutput& head_counts_;
+  const bool with_counts_;
+  // The current head; its count goes to the head-count file when the next
+  // head begins (and at the end).
+  ByteString head_;
+  ByteString suffix_;  // the suffix of the open sub-entry line
+  int32_t records_of_head_ = 0;
+  int32_t invalid_ = 0;  // records of the problem file
+  int32_t sub_entry_lines_ = 0;
+  int32_t head_lines_ = 0;
+  // Whether the word of the record before was valid, and that word when it
+  // was not.
+  bool word_valid_ = false;
+  ByteString invalid_word_;
+};
+
+}  // namespace kavinta

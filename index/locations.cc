@@ -1,0 +1,69 @@
+#include "index/locations.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "words/byte_string.h"
+#include "words/sort_key.h"
+
+namespace kavinta {
+namespace {
+
+// A location's two forms take at most this many bytes: decoding only
+// shortens.
+constexpr size_t FormsRoom(int n) { return 2 + 2 * static_cast<size_t>(n); }
+
+struct FormLengths {
+  uint8_t listed;
+  uint8_t whole;
+};
+
+/// Writes the two forms of the location of encoded bytes p[0..n) at `out`
+/// (room for FormsRoom(n) bytes): the listed form, then the whole one.
+FormLengths WriteForms(const uint8_t* p, int n, char* out) {
+  ByteString whole;
+  whole.assign(p, n);
+  if (MayHoldCode(whole.data(), whole.size())) {
+    whole.set_size(Decode(whole.data(), whole.size(), kCodes23));
+  }
+  const std::string_view listed = WithoutLeadingZeros(whole.view());
+  out[0] = ',';
+  out[1] = ' ';
+  std::memcpy(out + 2, listed.data(), listed.size());
+  std::memcpy(out + 2 + listed.size(), whole.data(), static_cast<size_t>(whole.size()));
+  return {static_cast<uint8_t>(2 + listed.size()), static_cast<uint8_t>(whole.size())};
+}
+
+}  // namespace
+
+Location LocationDecoder::Decode(const uint8_t* p, int n) {
+  n = std::min(n, RecordList::kMaxRecord);
+  const FormLengths lengths = WriteForms(p, n, room_.data());
+  return {room_.Piece(0, lengths.listed),
+          std::string_view(room_.data() + lengths.listed, lengths.whole)};
+}
+
+Locations::Locations(const RecordList& sorted, bool wanted) {
+  const int32_t count = sorted.rest_count();
+  if (!wanted || count > kMost) return;
+  size_t room = 0;
+  for (int32_t id = 0; id < count; ++id) {
+    room += FormsRoom(sorted.Rest(static_cast<uint32_t>(id)).size);
+  }
+  if (!entries_.Reserve(ReservedSize(static_cast<size_t>(count) * sizeof(Entry))) ||
+      !bytes_.Reserve(room)) {
+    return;
+  }
+  auto* entries = reinterpret_cast<Entry*>(entries_.get());
+  size_t at = 0;
+  for (int32_t id = 0; id < count; ++id) {
+    const RecordList::Bytes rest = sorted.Rest(static_cast<uint32_t>(id));
+    if (rest.size == 0 || rest.data[0] != ' ') continue;  // its entry stays zero
+    const FormLengths lengths = WriteForms(rest.data + 1, rest.size - 1, bytes_.data() + at);
+    entries[id] = {static_cast<uint32_t>(at), lengths.listed, lengths.whole, true};
+    at += lengths.listed + lengths.whole;
+  }
+  kept_ = true;
+}
+
+}  // namespace kavinta

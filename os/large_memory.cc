@@ -1,0 +1,76 @@
+#include "os/large_memory.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace kavinta {
+namespace {
+
+// The plan of a ScopedLargeMemoryFaults, while one lives. The counts are
+// atomic: reservations come from both threads at once.
+struct ActivePlan {
+  LargeMemoryFaults plan;
+  std::thread::id planner;
+  std::atomic<int64_t> this_thread{0};
+  std::atomic<int64_t> other_threads{0};
+  std::atomic<int64_t> failed{0};
+};
+std::atomic<ActivePlan*> active{nullptr};
+
+/// Counts a reservation; true when the plan makes it fail.
+bool PlannedFailure() {
+  ActivePlan* a = active.load(std::memory_order_acquire);
+  if (a == nullptr) return false;
+  const bool here = std::this_thread::get_id() == a->planner;
+  const LargeMemoryFaults::Side& side = here ? a->plan.this_thread : a->plan.other_threads;
+  const int64_t nth = (here ? a->this_thread : a->other_threads).fetch_add(1) + 1;
+  const bool fail = side.from > 0 && nth >= side.from && nth - side.from < side.count;
+  if (fail) a->failed.fetch_add(1);
+  return fail;
+}
+
+}  // namespace
+
+void* ReserveLarge(size_t bytes) {
+  if (PlannedFailure()) return nullptr;
+  return system_memory::Reserve(bytes);
+}
+
+void ReleaseLarge(void* p, size_t bytes) { system_memory::Release(p, bytes); }
+
+void* ResizeLarge(void* p, size_t bytes, size_t new_bytes) {
+  if (new_bytes > bytes && PlannedFailure()) return nullptr;
+  return system_memory::Resize(p, bytes, new_bytes);
+}
+
+void ForgetLarge(void* p, size_t bytes) { system_memory::Forget(p, bytes); }
+
+bool MoveLarge(void* from, size_t bytes, void* to) {
+  const ActivePlan* a = active.load(std::memory_order_acquire);
+  if (a != nullptr && a->plan.refuse_moves) return false;
+  return system_memory::Move(from, bytes, to);
+}
+
+ScopedLargeMemoryFaults::ScopedLargeMemoryFaults(LargeMemoryFaults plan) {
+  auto* a = new ActivePlan;
+  a->plan = plan;
+  a->planner = std::this_thread::get_id();
+  active.store(a, std::memory_order_release);
+}
+
+ScopedLargeMemoryFaults::~ScopedLargeMemoryFaults() {
+  delete active.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+int64_t ScopedLargeMemoryFaults::this_thread_reservations() const {
+  return active.load()->this_thread.load();
+}
+
+int64_t ScopedLargeMemoryFaults::other_thread_reservations() const {
+  return active.load()->other_threads.load();
+}
+
+int64_t ScopedLargeMemoryFaults::failed() const { return active.load()->failed.load(); }
+
+}  // namespace kavinta

@@ -1,0 +1,112 @@
+#include "records/counted_sort.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "records/two_threads.h"
+
+namespace kavinta {
+
+void CountedSort(uint32_t* keys, int32_t n, int32_t words, uint32_t* count,
+                 SortProgress* progress) {
+  // Count each word id, then write each id as often as it came.
+  std::fill(count, count + words, 0u);
+  for (int32_t k = 0; k < n; ++k) ++count[keys[k]];
+  if (progress != nullptr) progress->Share(1, 2);
+  int32_t at = 0;
+  for (int32_t word = 0; word < words; ++word) {
+    std::fill(keys + at, keys + at + count[word], static_cast<uint32_t>(word));
+    at += static_cast<int32_t>(count[word]);
+  }
+  if (progress != nullptr) progress->Share(2, 2);
+}
+
+void CountedSort(uint64_t* keys, int32_t n, int32_t words, int32_t rests,
+                 const CountedSortRoom& room, SortProgress* progress) {
+  // Two counting passes, rest first and then word: the word ids go to
+  // `by_rest` in rest order, and from there back to the keys in word order,
+  // each with the rest whose stretch of `by_rest` it came from. The work is
+  // split in two: the keys in two halves for the counting and the first
+  // pass, the rests in two ranges for the second.
+  uint32_t* by_rest = room.by_rest;
+  uint32_t* word_at = room.word_room;       // where a word's records begin
+  uint32_t* word_low = word_at + words;     // its records of the lower rests, per half
+  uint32_t* word_low_2 = word_low + words;  // (first counts per half, then cursors)
+  uint32_t* rest_next = room.rest_room;     // per half: where its next record goes
+  uint32_t* rest_next_2 = rest_next + rests;
+  const bool split = n >= Splits().key_records;
+  const int32_t half = n / 2;
+  auto key_range = [half, n](int part) {
+    return std::pair<int32_t, int32_t>{part == 0 ? 0 : half, part == 0 ? half : n};
+  };
+  std::fill(word_at, word_at + 3 * static_cast<size_t>(words), 0u);
+  std::fill(rest_next, rest_next + 2 * static_cast<size_t>(rests), 0u);
+  OnTwoThreads(
+      [&](int part) {
+        uint32_t* word_count = part == 0 ? word_low : word_low_2;
+        uint32_t* rest_count = part == 0 ? rest_next : rest_next_2;
+        const auto [first, end] = key_range(part);
+        for (int32_t k = first; k < end; ++k) {
+          ++word_count[keys[k] >> 32];
+          ++rest_count[static_cast<uint32_t>(keys[k])];
+        }
+      },
+      split);
+  uint32_t at = 0;
+  for (int32_t word = 0; word < words; ++word) {
+    word_at[word] = at;
+    at += word_low[word] + word_low_2[word];
+  }
+  // The rests below `middle` take about the first half of `by_rest`.
+  int32_t middle = rests;
+  at = 0;
+  for (int32_t rest = 0; rest < rests; ++rest) {
+    if (middle == rests && at >= static_cast<uint32_t>(half)) middle = rest;
+    const uint32_t first_half = rest_next[rest];
+    rest_next[rest] = at;
+    at += first_half;
+    const uint32_t second_half = rest_next_2[rest];
+    rest_next_2[rest] = at;
+    at += second_half;
+  }
+  std::fill(word_low, word_low + 2 * static_cast<size_t>(words), 0u);
+  if (progress != nullptr) progress->Share(1, 3);
+  OnTwoThreads(
+      [&](int part) {
+        uint32_t* next = part == 0 ? rest_next : rest_next_2;
+        uint32_t* low = part == 0 ? word_low : word_low_2;
+        const auto [first, end] = key_range(part);
+        for (int32_t k = first; k < end; ++k) {
+          const uint32_t word = static_cast<uint32_t>(keys[k] >> 32);
+          const uint32_t rest = static_cast<uint32_t>(keys[k]);
+          by_rest[next[rest]++] = word;
+          if (static_cast<int32_t>(rest) < middle) ++low[word];
+        }
+      },
+      split);
+  if (progress != nullptr) progress->Share(2, 3);
+  // rest_next_2[r] is now where the stretch of rest r ends. The words of
+  // the lower rests go first in each word's place, those of the upper after.
+  for (int32_t word = 0; word < words; ++word) {
+    const uint32_t lower = word_low[word] + word_low_2[word];
+    word_low[word] = word_at[word];
+    word_low_2[word] = word_at[word] + lower;
+  }
+  OnTwoThreads(
+      [&](int part) {
+        uint32_t* next = part == 0 ? word_low : word_low_2;
+        const int32_t first_rest = part == 0 ? 0 : middle;
+        const int32_t end_rest = part == 0 ? middle : rests;
+        uint32_t k = first_rest == 0 ? 0 : rest_next_2[first_rest - 1];
+        for (int32_t rest = first_rest; rest < end_rest; ++rest) {
+          for (; k < rest_next_2[rest]; ++k) {
+            const uint32_t word = by_rest[k];
+            keys[next[word]++] = uint64_t{word} << 32 | static_cast<uint32_t>(rest);
+          }
+        }
+      },
+      split);
+  if (progress != nullptr) progress->Share(3, 3);
+}
+
+}  // namespace kavinta

@@ -1,0 +1,72 @@
+// Sorting the record list: its values renumbered into byte order, then its
+// keys sorted by counting or by partition steps.
+#include "records/counted_sort.h"
+#include "records/partition_sort.h"
+#include "records/record_list.h"
+#include "records/two_threads.h"
+
+namespace kavinta {
+
+void RecordList::Renumber() {
+  const uint32_t* word_map = words_.ordered() ? nullptr : words_.BeginRenumber();
+  const uint32_t* rest_map = rests_.ordered() ? nullptr : rests_.BeginRenumber();
+  const int32_t half = size_ / 2;
+  OnTwoThreads(
+      [&](int part) {
+        const int32_t first = part == 0 ? 0 : half;
+        const int32_t end = part == 0 ? half : size_;
+        if (wide_) {
+          uint64_t* keys = WideKeys();
+          for (int32_t k = first; k < end; ++k) {
+            uint64_t word = keys[k] >> 32;
+            uint64_t rest = static_cast<uint32_t>(keys[k]);
+            if (word_map) word = word_map[word];
+            if (rest_map) rest = rest_map[rest];
+            keys[k] = word << 32 | rest;
+          }
+        } else if (word_map) {
+          uint32_t* keys = NarrowKeys();
+          for (int32_t k = first; k < end; ++k) keys[k] = word_map[keys[k]];
+        }
+      },
+      SplitFrom(size_, Splits().key_records));
+  if (word_map) words_.EndRenumber();
+  if (rest_map) rests_.EndRenumber();
+  last_rest_len_ = -1;  // its id is an old one
+}
+
+bool RecordList::CanCount() {
+  // All taken while reading; a later sort that cannot have them again does
+  // the partition steps, which need no memory.
+  if (!words_.AcquireWorkspace()) return false;
+  if (!wide_) return true;
+  if (!rests_.AcquireWorkspace()) return false;
+  const size_t spare_bytes = static_cast<size_t>(size_) * sizeof(uint32_t);
+  return spare_.size() >= spare_bytes || spare_.Reserve(ReservedSize(spare_bytes));
+}
+
+void RecordList::Sort(int32_t lo, int32_t hi, SortProgress* progress) {
+  if (lo > hi) return;
+  if (!words_.ordered() || !rests_.ordered()) Renumber();
+  const bool whole = lo == 1 && hi == size_;
+  if (whole && (progress == nullptr || progress->TakesShares(size_)) && CanCount()) {
+    if (wide_) {
+      const CountedSortRoom room{words_.Scratch(), rests_.Scratch(),
+                                 reinterpret_cast<uint32_t*>(spare_.get())};
+      CountedSort(WideKeys(), size_, words_.size(), rests_.size(), room, progress);
+    } else {
+      CountedSort(NarrowKeys(), size_, words_.size(), words_.Scratch(), progress);
+    }
+  } else if (wide_) {
+    PartitionSort(WideKeys(), lo, hi, progress);
+  } else {
+    PartitionSort(NarrowKeys(), lo, hi, progress);
+  }
+  // What only a sort needs goes back to the system before the writing; a
+  // record appended later takes it again.
+  words_.ReleaseWorkspace();
+  rests_.ReleaseWorkspace();
+  spare_.Reset();
+}
+
+}  // namespace kavinta

@@ -1,0 +1,67 @@
+#include "records/two_threads.h"
+
+#include <chrono>
+#include <system_error>
+
+namespace kavinta {
+namespace {
+
+// Set before any work starts (the command line, a test) and read by it.
+std::atomic<int> chosen_count{0};
+SplitSizes split_sizes;
+
+int MachineCount() {
+  static const int count = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+  return count;
+}
+
+}  // namespace
+
+int ThreadCount() {
+  const int chosen = chosen_count.load(std::memory_order_relaxed);
+  return chosen == 0 ? MachineCount() : chosen;
+}
+
+void SetThreadCount(int count) {
+  chosen_count.store(count <= 0 ? 0 : count == 1 ? 1 : 2, std::memory_order_relaxed);
+}
+
+const SplitSizes& Splits() { return split_sizes; }
+
+ScopedThreading::ScopedThreading(int count, SplitSizes sizes)
+    : old_count_(chosen_count.load()), old_sizes_(split_sizes) {
+  SetThreadCount(count);
+  split_sizes = sizes;
+}
+
+ScopedThreading::~ScopedThreading() {
+  chosen_count.store(old_count_);
+  split_sizes = old_sizes_;
+}
+
+bool SecondThread::Start(std::function<void()> work) {
+  if (started() || ThreadCount() < 2) return false;
+  done_.store(false, std::memory_order_relaxed);
+  try {
+    thread_ = std::thread([this, work = std::move(work)] {
+      work();
+      done_.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void SecondThread::Join(const std::function<void()>& tick) {
+  if (!started()) return;
+  if (tick) {
+    while (!done_.load(std::memory_order_acquire)) {
+      tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  thread_.join();
+}
+
+}  // namespace kavinta
