@@ -10,7 +10,7 @@ std::unique_ptr<LineSink> MakeFrequencyLineSink(RecordList& records) {
   return std::make_unique<FrequencyLineSink>(records);
 }
 
-constexpr OutputSpec kFrequencyOutputs[] = {{"Dizin.txt", false, ""}};
+constexpr OutputSpec kFrequencyOutputs[] = {{"Dizin.txt", false, "", "sözcük sıklık listesi"}};
 
 }  // namespace
 
@@ -20,6 +20,7 @@ const Program kFrequencyProgram = {
     .title = "Kavinta 2.0a",
     .banner_line = "Türkçe metinler için sıklık listesi;",
     .asks_count_question = false,
+    .switches = {},
     .make_line_sink = MakeFrequencyLineSink,
     .outputs = kFrequencyOutputs,
     .write = WriteFrequencyList,

@@ -12,9 +12,13 @@ std::unique_ptr<LineSink> MakeIndexLineSink(RecordList& records) {
 
 // In the order of IndexFile.
 constexpr OutputSpec kIndexOutputs[] = {
-    {"Dizin.txt", false, ""},
-    {"Sorun.txt", false, "Eski sorun dosyası silinemedi: "},
-    {"MBS.txt", true, ""},
+    {"Dizin.txt", false, "", "dizin"},
+    {"Sorun.txt", false, "Eski sorun dosyası silinemedi: ", "hatalı kelimeler (yalnızca varsa)"},
+    {"MBS.txt", true, "", "madde başı sayıları; birden çok DOSYA verilince cilt1MBS.txt"},
+};
+
+constexpr ProgramSwitch kIndexSwitches[] = {
+    {'c', "counts", "her madde başından sonra kaç defa geçtiğini yaz", &WriteOptions::with_counts},
 };
 
 }  // namespace
@@ -25,6 +29,7 @@ const Program kIndexProgram = {
     .title = "Kavinta 2.3",
     .banner_line = "Türkçe metinler için sözcük dizini;",
     .asks_count_question = true,
+    .switches = kIndexSwitches,
     .make_line_sink = MakeIndexLineSink,
     .outputs = kIndexOutputs,
     .write = WriteIndex,

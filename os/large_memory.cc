@@ -32,6 +32,8 @@ bool PlannedFailure() {
 
 }  // namespace
 
+void ShareOneHeapArena() { system_memory::ShareOneHeapArena(); }
+
 void* ReserveLarge(size_t bytes) {
   if (PlannedFailure()) return nullptr;
   return system_memory::Reserve(bytes);

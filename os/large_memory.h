@@ -30,10 +30,17 @@ void ForgetLarge(void* p, size_t bytes);
 /// and nothing moved, where the system cannot.
 bool MoveLarge(void* from, size_t bytes, void* to);
 
+/// Makes every thread of the process take its heap memory from one arena.
+/// Called once at the start of a program: glibc gives a second thread an
+/// arena of its own, 64 MiB of address space that stays taken for the rest
+/// of the process, which a run under an address-space limit cannot spare.
+void ShareOneHeapArena();
+
 /// The system's side of the above, one file for each platform
 /// (large_memory_posix.cc, large_memory_win32.cc); the functions above add
 /// the faults a test asks for.
 namespace system_memory {
+void ShareOneHeapArena();
 void* Reserve(size_t bytes);
 void Release(void* p, size_t bytes);
 void* Resize(void* p, size_t bytes, size_t new_bytes);

@@ -1,6 +1,9 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "os/large_memory.h"
 
@@ -17,6 +20,12 @@ void AdviseHugePages(void* p, size_t bytes) {
 }
 
 }  // namespace
+
+void ShareOneHeapArena() {
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 void* Reserve(size_t bytes) {
   if (bytes == 0) bytes = 1;

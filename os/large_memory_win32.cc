@@ -11,6 +11,9 @@
 
 namespace kavinta::system_memory {
 
+// The heap needs nothing: a thread takes no address space of its own there.
+void ShareOneHeapArena() {}
+
 void* Reserve(size_t bytes) {
   if (bytes == 0) bytes = 1;
   return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

@@ -1,7 +1,7 @@
 #include "records/two_threads.h"
 
 #include <chrono>
-#include <system_error>
+#include <thread>
 
 namespace kavinta {
 namespace {
@@ -41,16 +41,15 @@ ScopedThreading::~ScopedThreading() {
 
 bool SecondThread::Start(std::function<void()> work) {
   if (started() || ThreadCount() < 2) return false;
+  work_ = std::move(work);
   done_.store(false, std::memory_order_relaxed);
-  try {
-    thread_ = std::thread([this, work = std::move(work)] {
-      work();
-      done_.store(true, std::memory_order_release);
-    });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  return thread_.Start(
+      [](void* p) {
+        auto* self = static_cast<SecondThread*>(p);
+        self->work_();
+        self->done_.store(true, std::memory_order_release);
+      },
+      this);
 }
 
 void SecondThread::Join(const std::function<void()>& tick) {
@@ -61,7 +60,7 @@ void SecondThread::Join(const std::function<void()>& tick) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  thread_.join();
+  thread_.Join();
 }
 
 }  // namespace kavinta

@@ -14,7 +14,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <thread>
+
+#include "os/thread.h"
 
 namespace kavinta {
 
@@ -69,14 +70,15 @@ class SecondThread {
   /// ThreadCount() is 1 or the system gives no thread: the caller then does
   /// the whole work its one-thread way.
   bool Start(std::function<void()> work);
-  bool started() const { return thread_.joinable(); }
+  bool started() const { return thread_.started(); }
   /// Waits for the work to end; `tick` is called every few milliseconds
   /// meanwhile, so that a run heeds signals and shows its screen.
   void Join(const std::function<void()>& tick = nullptr);
 
  private:
-  std::thread thread_;
+  std::function<void()> work_;
   std::atomic<bool> done_{false};
+  SystemThread thread_;
 };
 
 /// Runs work(0) on this thread and work(1) on a second one at the same

@@ -1,10 +1,13 @@
 #include "run/command_line.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <limits>
 #include <memory>
 #include <set>
 
+#include "records/two_threads.h"
 #include "run/phases.h"
 #include "words/byte_string.h"
 
@@ -194,7 +197,9 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   {
     line.Phase(job.shown, "3/3 yazılıyor");
     LineProgress progress(line, output);
-    writing.Write(records, WriteOptions{c.with_counts, read.encoding}, progress);
+    WriteOptions options = c.options;
+    options.encoding = read.encoding;
+    writing.Write(records, options, progress);
   }
   WriteReport report = writing.Commit();
   line.Clear();
@@ -228,6 +233,23 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
   CommandLine c;
   if (args.empty()) return c;
   c.action = CommandLine::Action::kRun;
+  // The two options that take a value; `given` is the argument as typed,
+  // for the message.
+  auto take_value = [&c](char option, const std::string& value, const std::string& given) {
+    if (option == 'o') {
+      if (value.empty()) return given + " seçeneği bir klasör adı ister";
+      c.output_folder = value;
+      return std::string();
+    }
+    int threads = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        threads < 1) {
+      return given + " seçeneği 1 ya da daha büyük bir sayı ister";
+    }
+    c.threads = threads;
+    return std::string();
+  };
   bool options_ended = false;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& a = args[k];
@@ -237,32 +259,73 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
     }
     if (a == "--") {
       options_ended = true;
-    } else if (a == "-h" || a == "--help") {
-      c.action = CommandLine::Action::kHelp;
-      return c;
-    } else if (a == "-V" || a == "--version") {
-      c.action = CommandLine::Action::kVersion;
-      return c;
-    } else if ((a == "-c" || a == "--counts") && program.asks_count_question) {
-      c.with_counts = true;
-    } else if (a == "-q" || a == "--quiet") {
-      c.quiet = true;
-    } else if (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0 || a[1] == 'o') {
-      std::string folder;
-      if (a == "-o" || a == "--output") {
-        if (k + 1 < args.size()) folder = args[++k];
-      } else {
-        folder = a[1] == '-' ? a.substr(9) : a.substr(2);
+      continue;
+    }
+    if (a[1] == '-') {
+      // A long option, its value after "=" or in the next argument.
+      const size_t equals = a.find('=');
+      const std::string name =
+          a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      const ProgramSwitch* own = nullptr;
+      for (const ProgramSwitch& sw : program.switches) {
+        if (name == sw.long_name) own = &sw;
       }
-      if (folder.empty()) return UsageError(a + " seçeneği bir klasör adı ister");
-      c.output_folder = folder;
-    } else if (a[1] != '-' && a.find_first_not_of(program.asks_count_question ? "cq" : "q", 1) ==
-                                  std::string::npos) {
-      // Short switches given together: -cq.
-      c.with_counts = c.with_counts || a.find('c') != std::string::npos;
-      c.quiet = c.quiet || a.find('q') != std::string::npos;
-    } else {
-      return UsageError("bilinmeyen seçenek: " + a);
+      const char with_value = name == "output" ? 'o' : name == "threads" ? 'j' : 0;
+      if (with_value != 0) {
+        std::string value;
+        if (equals != std::string::npos) {
+          value = a.substr(equals + 1);
+        } else if (k + 1 < args.size()) {
+          value = args[++k];
+        }
+        const std::string error = take_value(with_value, value, a);
+        if (!error.empty()) return UsageError(error);
+      } else if (equals != std::string::npos) {
+        return UsageError("bilinmeyen seçenek: " + a);
+      } else if (name == "help") {
+        c.action = CommandLine::Action::kHelp;
+        return c;
+      } else if (name == "version") {
+        c.action = CommandLine::Action::kVersion;
+        return c;
+      } else if (name == "quiet") {
+        c.quiet = true;
+      } else if (own != nullptr) {
+        c.options.*(own->sets) = true;
+      } else {
+        return UsageError("bilinmeyen seçenek: " + a);
+      }
+      continue;
+    }
+    // Short options, given one by one or together (-cq, -cj2, -oDIR).
+    for (size_t at = 1; at < a.size(); ++at) {
+      const char option = a[at];
+      if (option == 'h') {
+        c.action = CommandLine::Action::kHelp;
+        return c;
+      }
+      if (option == 'V') {
+        c.action = CommandLine::Action::kVersion;
+        return c;
+      }
+      if (option == 'o' || option == 'j') {
+        std::string value = a.substr(at + 1);
+        if (value.empty() && k + 1 < args.size()) value = args[++k];
+        const std::string error = take_value(option, value, a);
+        if (!error.empty()) return UsageError(error);
+        break;
+      }
+      const ProgramSwitch* own = nullptr;
+      for (const ProgramSwitch& sw : program.switches) {
+        if (option == sw.short_name) own = &sw;
+      }
+      if (option == 'q') {
+        c.quiet = true;
+      } else if (own != nullptr) {
+        c.options.*(own->sets) = true;
+      } else {
+        return UsageError("bilinmeyen seçenek: " + a);
+      }
     }
   }
   if (c.files.empty()) return UsageError("hiçbir DOSYA verilmedi");
@@ -271,25 +334,35 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
 
 std::string HelpText(const Program& p) {
   const std::string cmd(p.command);
-  const bool index = p.asks_count_question;
+  std::string own;
+  for (const ProgramSwitch& s : p.switches) own += std::string("[-") + s.short_name + "] ";
   std::string t;
-  t += "Kullanım: " + cmd +
-       (index ? " [-c] [-o KLASÖR] [-q] DOSYA..." : " [-o KLASÖR] [-q] DOSYA...");
+  t += "Kullanım: " + cmd + " " + own + "[-o KLASÖR] [-j N] [-q] DOSYA...";
   t += "\n          " + cmd + "                  (bağımsız değişkensiz: ekranda sorarak)\n";
   t += std::string(p.purpose) + "\n";
   t += "Her DOSYA (cilt1.txt ya da cilt1) ayrı işlenir; çıkış dosyaları girişin yanına\n"
        "ya da -o ile verilen klasöre, yalnızca tamamlanınca yazılır.\n\nSeçenekler:\n";
-  if (index) t += "  -c, --counts          her madde başından sonra kaç defa geçtiğini yaz\n";
-  t += "  -o, --output KLASÖR   çıkış dosyalarını KLASÖR'e yaz\n"
-       "  -q, --quiet           ilerleme satırını gösterme\n"
-       "  -h, --help            bu yardımı göster\n"
-       "  -V, --version         sürümü göster\n\nYazılan dosyalar (DOSYA cilt1 ise):\n";
-  if (index) {
-    t += "  cilt1Dizin.txt  dizin\n"
-         "  cilt1Sorun.txt  hatalı kelimeler (yalnızca varsa)\n"
-         "  MBS.txt         madde başı sayıları; birden çok DOSYA verilince cilt1MBS.txt\n";
-  } else {
-    t += "  cilt1Dizin.txt  sözcük sıklık listesi\n";
+  // The options in two columns: "  -c, --counts" padded to 24 characters.
+  auto option = [&t](std::string flags, std::string_view help) {
+    size_t width = 0;
+    for (char ch : flags) width += (static_cast<uint8_t>(ch) & 0xC0) != 0x80 ? 1 : 0;
+    t += "  " + flags + std::string(width < 22 ? 22 - width : 1, ' ') + std::string(help) + "\n";
+  };
+  for (const ProgramSwitch& s : p.switches) {
+    option(std::string("-") + s.short_name + ", --" + std::string(s.long_name), s.help);
+  }
+  option("-o, --output KLASÖR", "çıkış dosyalarını KLASÖR'e yaz");
+  option("-j, --threads N", "en çok N iş parçacığı kullan (1 ya da 2);");
+  t += std::string(24, ' ') + "verilmezse makinenin işlemci sayısına göre\n";
+  option("-q, --quiet", "ilerleme satırını gösterme");
+  option("-h, --help", "bu yardımı göster");
+  option("-V, --version", "sürümü göster");
+  t += "\nYazılan dosyalar (DOSYA cilt1 ise):\n";
+  for (const OutputSpec& output : p.outputs) {
+    const std::string name =
+        output.fixed_name ? std::string(output.suffix) : "cilt1" + std::string(output.suffix);
+    t += "  " + name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') +
+         std::string(output.help) + "\n";
   }
   t += "\nÇıkış durumu:\n"
        "  0  her DOSYA yazıldı\n"
@@ -326,6 +399,7 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
     output.Err(who + message + "\nAyrıntılar için: " + std::string(program.command) + " --help\n");
     return kExitUsage;
   };
+  SetThreadCount(c.threads);
   if (!c.output_folder.empty() && !fs.IsFolder(c.output_folder)) {
     return usage("böyle bir klasör yok: " + c.output_folder);
   }

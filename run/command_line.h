@@ -1,8 +1,12 @@
 // The command line both programs take when started with arguments:
 //
-//   kavinta23  [-c | --counts] [-o DIR | --output DIR] [-q | --quiet] FILE...
-//   kavinta20a [-o DIR | --output DIR] [-q | --quiet] FILE...
+//   kavinta23  [-c | --counts] [-o DIR | --output DIR] [-j N | --threads N]
+//              [-q | --quiet] FILE...
+//   kavinta20a [-o DIR | --output DIR] [-j N | --threads N] [-q | --quiet] FILE...
 //   kavinta23 --help | -h     kavinta23 --version | -V
+//
+// The switches of a program's own (-c) come from its description
+// (Program::switches), as do the lines of --help that name its files.
 //
 // Each FILE is one run, exactly as the interactive run would make it for
 // its base name (the file name without ".txt"), without a screen: its
@@ -32,8 +36,9 @@ enum ExitStatus : int {
 struct CommandLine {
   enum class Action { kInteractive, kHelp, kVersion, kRun, kUsageError };
   Action action = Action::kInteractive;
-  bool with_counts = false;
+  WriteOptions options;  ///< as the program's own switches set them
   bool quiet = false;
+  int threads = 0;            ///< --threads: 0 as the machine allows, 1, or 2 and more
   std::string output_folder;  ///< empty: beside each input
   std::vector<std::string> files;
   std::string error;  ///< the usage error, UTF-8

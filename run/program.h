@@ -43,6 +43,8 @@ struct OutputSpec {
   /// When the writer leaves the file out, an earlier file of its name goes
   /// too; when that fails, this note (UTF-8) and the name are shown.
   std::string_view note_when_earlier_stays;
+  /// What the file holds, for --help (UTF-8).
+  std::string_view help;
 };
 
 /// What the user chose for the run, and how its files are written.
@@ -61,12 +63,22 @@ struct WriteResult {
   int64_t heads = 0;  ///< head lines (index) or distinct words (list)
 };
 
+/// A switch of a program's own on its command line, besides the options
+/// every program takes, as the parser, --help and the manual page know it.
+struct ProgramSwitch {
+  char short_name;             ///< 'c', for -c
+  std::string_view long_name;  ///< "counts", for --counts
+  std::string_view help;       ///< what it does, for --help (UTF-8)
+  bool WriteOptions::*sets;    ///< the choice it makes
+};
+
 struct Program {
   std::string_view command;      ///< "kavinta23", as the program is called
   std::string_view purpose;      ///< one line for --help, UTF-8
   std::string_view title;        ///< "Kavinta 2.3"
   std::string_view banner_line;  ///< the banner's first credit line, UTF-8
   bool asks_count_question;
+  std::span<const ProgramSwitch> switches;
   std::unique_ptr<LineSink> (*make_line_sink)(RecordList& records);
   std::span<const OutputSpec> outputs;
   /// Writes the sorted records (at least one) into files[k], one for each

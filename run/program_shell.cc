@@ -6,6 +6,7 @@
 
 #include "console/terminal.h"
 #include "os/interrupt.h"
+#include "os/large_memory.h"
 #include "os/standard_streams.h"
 #include "run/command_line.h"
 #include "run/interactive_run.h"
@@ -28,6 +29,7 @@ class StandardOutput : public CommandLineOutput {
 }  // namespace
 
 int ProgramMain(const Program& program, int argc, char** argv) {
+  ShareOneHeapArena();
   InstallInterruptHandlers();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   const CommandLine command_line = ParseCommandLine(program, args);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "freq/kavinta20a.h"
 #include "index/kavinta23.h"
 #include "tests/harness.h"
@@ -43,6 +45,18 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrongAndWriteNothing) {
       {&kIndexProgram, {"a", "-o"}, "kavinta23: -o seçeneği bir klasör adı ister"},
       {&kIndexProgram, {"--output=", "a"}, "kavinta23: --output= seçeneği bir klasör adı ister"},
       {&kIndexProgram, {"-c"}, "kavinta23: hiçbir DOSYA verilmedi"},
+      {&kIndexProgram,
+       {"-j", "0", "a"},
+       "kavinta23: -j seçeneği 1 ya da daha büyük bir sayı ister"},
+      {&kIndexProgram,
+       {"a", "--threads"},
+       "kavinta23: --threads seçeneği 1 ya da daha büyük bir sayı ister"},
+      {&kFrequencyProgram,
+       {"--threads=2x", "a"},
+       "kavinta20a: --threads=2x seçeneği 1 ya da daha büyük bir sayı ister"},
+      {&kFrequencyProgram,
+       {"-j-1", "a"},
+       "kavinta20a: -j-1 seçeneği 1 ya da daha büyük bir sayı ister"},
       {&kIndexProgram, {"-o", "yok", "a"}, "kavinta23: böyle bir klasör yok: yok"},
       {&kIndexProgram, {"MBS"}, "kavinta23: çıkış dosyası bir girişin üzerine yazılırdı: MBS.txt"},
       {&kIndexProgram,
@@ -185,12 +199,41 @@ TEST(CommandLineTest, TheProgressLineShowsOnlyOnATerminalAndIsClearedAtTheEnd) {
   }
 }
 
+// --threads takes every spelling of an option with a value, and decides
+// the threads the run's work may take; one thread and two write the same
+// files.
+TEST(CommandLineTest, ThreadsDecideTheSecondThreadAndChangeNoFile) {
+  ScopedThreading restored(0, kSplitAll);
+  const std::string text = kSample + W("12 çiçek.ler gel-di ev\r\n");
+  std::map<std::string, std::string> files[2];
+  for (int threads : {1, 2}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-c", "-j", std::to_string(threads), "a"},
+          {"-cj" + std::to_string(threads), "a"},
+          {"--threads=" + std::to_string(threads), "-c", "a"},
+          {"--threads", std::to_string(threads), "-c", "a"}}) {
+      MemoryFileSystem fs;
+      fs.files["a.txt"] = text;
+      Call call = CallProgram(kIndexProgram, fs, args);
+      ASSERT_EQ(call.status, kExitDone) << call.err;
+      EXPECT_EQ(ThreadCount(), threads);
+      if (files[threads - 1].empty()) files[threads - 1] = fs.files;
+      EXPECT_EQ(fs.files, files[threads - 1]);
+    }
+  }
+  EXPECT_EQ(files[1], files[0]);
+  MemoryFileSystem fs;
+  fs.files["a.txt"] = text;
+  ASSERT_EQ(CallProgram(kIndexProgram, fs, {"-j", "8", "a"}).status, kExitDone);
+  EXPECT_EQ(ThreadCount(), 2);
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
   MemoryFileSystem fs;
   for (const char* flag : {"-h", "--help"}) {
     Call call = CallProgram(kIndexProgram, fs, {flag, "--bogus"});
     EXPECT_EQ(call.status, kExitDone);
-    EXPECT_EQ(call.out.rfind("Kullanım: kavinta23 [-c] [-o KLASÖR] [-q] DOSYA...", 0), 0u);
+    EXPECT_EQ(call.out.rfind("Kullanım: kavinta23 [-c] [-o KLASÖR] [-j N] [-q] DOSYA...", 0), 0u);
     EXPECT_NE(call.out.find("cilt1MBS.txt"), std::string::npos);
     EXPECT_NE(call.out.find("  3  bir çıkış dosyası yazılamadı"), std::string::npos);
   }

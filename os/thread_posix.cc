@@ -1,0 +1,42 @@
+#include <pthread.h>
+
+#include <cstring>
+
+#include "os/thread.h"
+
+namespace kavinta {
+
+static_assert(sizeof(pthread_t) <= 16);
+
+bool SystemThread::Start(void (*run)(void*), void* arg) {
+  if (started_) return false;
+  run_ = run;
+  arg_ = arg;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, kStackBytes);
+  pthread_t thread;
+  const int failed = pthread_create(
+      &thread, &attributes,
+      [](void* p) -> void* {
+        const auto* self = static_cast<SystemThread*>(p);
+        self->run_(self->arg_);
+        return nullptr;
+      },
+      this);
+  pthread_attr_destroy(&attributes);
+  if (failed != 0) return false;
+  std::memcpy(handle_, &thread, sizeof thread);
+  started_ = true;
+  return true;
+}
+
+void SystemThread::Join() {
+  if (!started_) return;
+  pthread_t thread;
+  std::memcpy(&thread, handle_, sizeof thread);
+  pthread_join(thread, nullptr);
+  started_ = false;
+}
+
+}  // namespace kavinta
