@@ -17,9 +17,9 @@ namespace kavinta {
 void* ReserveLarge(size_t bytes);
 void ReleaseLarge(void* p, size_t bytes);
 /// Makes a reserved block of `bytes` one of `new_bytes`, keeping what the
-/// first min(bytes, new_bytes) held (the rest reads as zeros); returns
-/// where it is now, which may be elsewhere, or null, and the block as it
-/// was, when the system refuses.
+/// first min(bytes, new_bytes) held; a block that grows reads as zeros past
+/// its old end. Returns where it is now, which may be elsewhere, or null,
+/// and the block as it was, when the system refuses.
 void* ResizeLarge(void* p, size_t bytes, size_t new_bytes);
 /// Gives back the memory of the whole pages within p[0..bytes) of a
 /// reserved block; what they held is gone, and they are not touched again.

@@ -399,7 +399,7 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
     output.Err(who + message + "\nAyrıntılar için: " + std::string(program.command) + " --help\n");
     return kExitUsage;
   };
-  SetThreadCount(c.threads);
+  if (c.threads > 0) SetThreadCount(c.threads);
   if (!c.output_folder.empty() && !fs.IsFolder(c.output_folder)) {
     return usage("böyle bir klasör yok: " + c.output_folder);
   }

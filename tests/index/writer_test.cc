@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index/kavinta23.h"
+#include "os/large_memory.h"
 #include "run/interactive_run.h"
 #include "run/progress_bar.h"
 #include "run/reading_loop.h"
@@ -334,12 +335,18 @@ TEST_F(WriterTest, ProgressCellsOfEveryOffsetReachedThenTheFullTrack) {
 struct Written {
   std::string files[3];
   WriteResult result;
+  int64_t failed_reservations = 0;
 };
 
-/// On `threads` threads, any list split in two where there are two.
+/// On `threads` threads, any list split in two where there are two; with
+/// `second_half_memory` false, the second half gets no memory.
 Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int threads,
-                      StepLog& progress, bool decode_locations_first = true) {
+                      StepLog& progress, bool decode_locations_first = true,
+                      bool second_half_memory = true) {
   ScopedThreading threading(threads, kSplitAll);
+  LargeMemoryFaults plan;
+  if (!second_half_memory) plan.other_threads.from = 1;
+  ScopedLargeMemoryFaults faults(plan);
   GatheredOutput gathered[3];
   Written w;
   {
@@ -354,15 +361,15 @@ Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int
   for (int k = 0; k < 3; ++k) {
     w.files[k] = gathered[k].Text();
   }
+  w.failed_reservations = faults.failed();
   return w;
 }
 
 // Written in two halves at once, the files are those of one writer byte
-// for byte, with and without counts, in both encodings, over lists with
-// invalid words, suffixes after "." and "-", letters written as codes and
-// heads of one record or many; and the bar shows the same cells. So are
-// they with each location decoded where it is written (as for a list of
-// very many locations) instead of once beforehand.
+// for byte, also where the second half gets no memory, with and without counts, in both encodings,
+// over lists with invalid words, suffixes after "." and "-", letters written as codes and heads of
+// one record or many; and the bar shows the same cells. So are they with each location decoded
+// where it is written (as for a list of very many locations) instead of once beforehand.
 TEST(WriteInTwoTest, TheFilesAreThoseOfOneWriter) {
   std::mt19937 rng(43);
   const char* pieces[] = {"a", "ab", "ç", "ı", "D", "N", "â", "e", ".", "-", "ler", "de", "z"};
@@ -393,6 +400,13 @@ TEST(WriteInTwoTest, TheFilesAreThoseOfOneWriter) {
     const Written one = WriteInMemory(records, options, 1, one_progress);
     const Written two = WriteInMemory(records, options, 2, two_progress);
     for (int k = 0; k < 3; ++k) ASSERT_EQ(two.files[k], one.files[k]) << round << " file " << k;
+    // Without memory for the second half, the first writer goes on with it.
+    StepLog starved_progress;
+    const Written starved = WriteInMemory(records, options, 2, starved_progress, true, false);
+    ASSERT_GT(starved.failed_reservations, 0) << round;
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(starved.files[k], one.files[k]) << round << " file " << k << ", no memory";
+    }
     for (int threads : {1, 2}) {
       StepLog plain_progress;
       const Written plain = WriteInMemory(records, options, threads, plain_progress, false);

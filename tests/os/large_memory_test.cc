@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace kavinta {
 namespace {
@@ -52,6 +54,59 @@ TEST(LargeBlockTest, TakenPagesHoldTheBytesPastWhatTheBlockHeld) {
   from.get()[0] = 42;
   EXPECT_EQ(small.TakePages(from, 4096, kHuge - 100), nullptr);
   EXPECT_EQ(from.get()[0], 42);
+}
+
+// A block grows and shrinks keeping its bytes; past its old end it reads
+// as zeros.
+TEST(LargeBlockTest, AResizedBlockKeepsItsBytes) {
+  LargeBlock block;
+  ASSERT_TRUE(block.Resize(5000));  // a block without memory reserves
+  for (size_t k = 0; k < 5000; ++k) block.get()[k] = static_cast<uint8_t>(k * 3 + 1);
+  size_t held = 5000;
+  for (const size_t bytes : {3 * kHuge + 7, size_t{100}, 5 * kHuge}) {
+    ASSERT_TRUE(block.Resize(bytes));
+    ASSERT_EQ(block.size(), bytes);
+    for (size_t k = 0; k < 100; ++k) {
+      ASSERT_EQ(block.get()[k], static_cast<uint8_t>(k * 3 + 1)) << bytes << " at " << k;
+    }
+    if (bytes > held) {
+      ASSERT_EQ(block.get()[bytes - 1], 0) << bytes;
+    }
+    held = bytes;
+  }
+}
+
+// The faults of a plan fall on the reservations it names, counted apart on
+// the thread that made it and on others; a refused resize leaves the block
+// as it was, a refused move moves nothing.
+TEST(LargeMemoryFaultsTest, APlanFailsTheReservationsItNames) {
+  LargeMemoryFaults plan;
+  plan.this_thread = {2, 2};  // the second and third
+  plan.other_threads = {1, 1};
+  plan.refuse_moves = true;
+  ScopedLargeMemoryFaults faults(plan);
+  LargeBlock a, b, c, d;
+  EXPECT_TRUE(a.Reserve(4096));
+  EXPECT_FALSE(b.Reserve(4096));
+  a.get()[0] = 7;
+  EXPECT_FALSE(a.Resize(3 * 4096));
+  EXPECT_EQ(a.size(), 4096u);
+  EXPECT_EQ(a.get()[0], 7);
+  EXPECT_TRUE(c.Reserve(4096));
+  bool other_first = true, other_second = false;
+  std::thread other([&] {
+    LargeBlock e, f;
+    other_first = e.Reserve(4096);
+    other_second = f.Reserve(4096);
+  });
+  other.join();
+  EXPECT_FALSE(other_first);
+  EXPECT_TRUE(other_second);
+  EXPECT_EQ(faults.this_thread_reservations(), 4);
+  EXPECT_EQ(faults.other_thread_reservations(), 2);
+  EXPECT_EQ(faults.failed(), 3);
+  ASSERT_TRUE(d.Reserve(kHuge + LargeBlock::kTakeRoom));
+  EXPECT_EQ(d.TakePages(c, 4096, 0), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "os/large_memory.h"
 #include "run/bar_cells.h"
 #include "tests/harness.h"
 
@@ -169,15 +170,39 @@ const std::vector<ListCase>& ListCases() {
   return cases;
 }
 
+// On one thread and on two, with every piece of the sort's work split; and
+// by partition steps where the memory for counting cannot be had again for
+// a second sort.
 TEST(RecordListTest, SortGivesByteOrder) {
-  std::mt19937 rng(7);
+  for (int threads : {1, 2}) {
+    ScopedThreading threading(threads, kSplitAll);
+    std::mt19937 rng(7);
+    for (const ListCase& c : ListCases()) {
+      std::vector<std::string> records = c.make(rng);
+      RecordList list = ListOf(records);
+      list.Sort(1, list.size(), nullptr);
+      for (std::string& r : records) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
+      std::sort(records.begin(), records.end(), ByteLess);
+      EXPECT_EQ(Contents(list), records) << c.name << ", " << threads << " threads";
+    }
+  }
+  std::mt19937 rng(8);
   for (const ListCase& c : ListCases()) {
     std::vector<std::string> records = c.make(rng);
-    RecordList list = ListOf(records);
+    RecordList list(2 * static_cast<int32_t>(records.size()));
+    for (const std::string& r : records) list.Append(r);
     list.Sort(1, list.size(), nullptr);
+    std::reverse(records.begin(), records.end());
+    for (const std::string& r : records) list.Append(r);
+    LargeMemoryFaults plan;
+    plan.this_thread.from = 1;
+    ScopedLargeMemoryFaults faults(plan);
+    list.Sort(1, list.size(), nullptr);
+    const std::vector<std::string> once = records;
+    records.insert(records.end(), once.begin(), once.end());
     for (std::string& r : records) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
     std::sort(records.begin(), records.end(), ByteLess);
-    EXPECT_EQ(Contents(list), records) << c.name;
+    EXPECT_EQ(Contents(list), records) << c.name << ", without memory for the second sort";
   }
 }
 
@@ -266,6 +291,8 @@ std::string PartString(RecordList::Bytes b) {
 // The same of a list joined from two (AppendList), cut anywhere, and then
 // appended to: it sorts into the same records with the same ids as the
 // list made at once.
+// The join takes the second list's keys by moving their pages where the
+// system can, and copies them where it cannot (or a test refuses it).
 TEST(RecordListTest, PartsIdsAndRunsDescribeEachRecord) {
   std::mt19937 rng(17);
   for (const ListCase& c : ListCases()) {
@@ -275,7 +302,12 @@ TEST(RecordListTest, PartsIdsAndRunsDescribeEachRecord) {
     RecordList joined(capacity);
     RecordList second(capacity);
     for (size_t k = 0; k < records.size(); ++k) (k < cut ? joined : second).Append(records[k]);
-    ASSERT_TRUE(joined.AppendList(second));
+    LargeMemoryFaults copied;
+    copied.refuse_moves = rng() % 2 == 0;
+    {
+      ScopedLargeMemoryFaults faults(copied);
+      ASSERT_TRUE(joined.AppendList(second));
+    }
     EXPECT_EQ(second.size(), 0);
     // A part the second list brought, and one new to both.
     for (const std::string& more :
@@ -430,37 +462,51 @@ TEST(RecordListTest, AppendCutsAt120AndStopsWhenFull) {
   EXPECT_EQ(b.str(), std::string("x\0y", 3));
 }
 
-#ifndef _WIN32
-// The keys of a full list are reserved as address space at the first
-// record (20 MB), and again twice as wide at the first record with a rest
-// part. When the system refuses, the list takes no further record, says
-// that it is out of memory and not that it is full, and keeps what it took.
+// When the system refuses a reservation, at the first record, at the first
+// record with a rest part (the keys widen), at a record that makes the keys
+// grow, or at the join of another list, the list takes no further record,
+// says that it is out of memory and not that it is full, and keeps what it
+// took.
 TEST(RecordListTest, AReservationTheSystemRefusesLeavesTheListOutOfMemory) {
   struct Case {
     const char* what;
-    std::vector<std::string> before;  // appended before the limit
+    std::vector<std::string> before;  // appended before the reservations fail
     std::string refused;              // the record whose reservation fails
+    bool join = false;                // a list of `refused` is joined instead
   } cases[] = {
-      {"the keys, at the first record", {}, "ev"},
-      {"the wide keys, at the first record with a rest", {"ev", "su"}, "ev 1"},
+      {"at the first record", {}, "ev"},
+      {"at the first record with a rest part", {"ev", "su"}, "ev 1"},
+      {"where the keys grow: a word already known, again and again", {"ev"}, "ev"},
+      {"at a join", {"ev 1", "su 2"}, "gel 3", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RecordList list;
     for (const std::string& r : c.before) ASSERT_TRUE(list.Append(r));
+    RecordList other;
+    other.Append(c.refused);
     {
-      AddressSpaceLimit limit(4 << 20);
-      EXPECT_FALSE(list.Append(c.refused));
+      LargeMemoryFaults plan;
+      plan.this_thread.from = 1;
+      ScopedLargeMemoryFaults faults(plan);
+      std::vector<std::string> kept = c.before;
+      if (c.join) {
+        EXPECT_FALSE(list.AppendList(other));
+      } else {
+        // Records that need no new memory are taken until one does.
+        while (list.Append(c.refused)) kept.push_back(c.refused);
+      }
+      EXPECT_GT(faults.failed(), 0);
+      EXPECT_TRUE(list.out_of_memory());
+      EXPECT_FALSE(list.refused());
+      EXPECT_FALSE(list.full());
+      ASSERT_EQ(list.size(), static_cast<int32_t>(kept.size()));
+      EXPECT_TRUE(Contents(list) == kept);
     }
-    EXPECT_TRUE(list.out_of_memory());
-    EXPECT_FALSE(list.refused());
-    EXPECT_FALSE(list.full());
     // Memory would do now, but a run must not go on with part of its words.
     EXPECT_FALSE(list.Append("su"));
-    EXPECT_EQ(Contents(list), c.before);
   }
 }
-#endif  // _WIN32
 
 TEST(RecordListTest, MemoryGrowsWithTheRecordsNotTheCapacity) {
   RecordList list;  // room for 5,000,000

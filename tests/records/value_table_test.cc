@@ -6,8 +6,12 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "os/large_memory.h"
+#include "tests/harness.h"
 
 namespace kavinta {
 namespace {
@@ -176,27 +180,79 @@ TEST(ValueTableTest, ValuesStoredMoreThanOnceShareOneIdAfterRenumbering) {
   }
 }
 
-// Enough copies (a table that finds only its first value) for the
-// renumbering to sort on two threads, which must agree on the copies too.
-TEST(ValueTableTest, ManyCopiesAreOneValueAfterRenumbering) {
-  ValueTable table(300'000, 1);
-  std::mt19937 rng(37);
-  std::vector<std::string> by_id;
-  std::map<std::string, uint32_t> rank;
-  for (int k = 0; k < 200'000; ++k) {
-    std::string v(1, static_cast<char>('a' + rng() % 26));
-    v += std::string(rng() % 12, 'k') + std::to_string(rng() % 30'000);
-    const int32_t id = Intern(table, v);
-    if (id == static_cast<int32_t>(by_id.size())) by_id.push_back(v);
-    ASSERT_EQ(by_id[static_cast<size_t>(id)], v);
-    rank.emplace(v, 0);
+// Where the values cannot be copied into fresh chunks in the order of their
+// ids, because they fill more than a few chunks or because the memory for
+// the copy cannot be had, they stay where they are: their ids are in byte
+// order all the same, and the table finds each under its new id.
+TEST(ValueTableTest, ValuesLeftInPlaceByTheRenumberingKeepItsOrder) {
+  struct Case {
+    const char* what;
+    int32_t values;
+    int min_length, max_length;
+    bool memory_for_the_copy;
+  } cases[] = {
+      {"ten chunks of values", 200'000, 70, 113, true},
+      {"no memory to copy", 5'000, 1, 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ValueTable table(c.values);
+    std::mt19937 rng(41);
+    std::set<std::string> values;
+    while (table.size() < c.values) {
+      std::string v(std::uniform_int_distribution<size_t>(c.min_length, c.max_length)(rng), 'q');
+      v += std::to_string(rng() % 1'000'000);
+      v.resize(std::min<size_t>(v.size(), ValueTable::kMaxLength));
+      Intern(table, v);
+      values.insert(v);
+    }
+    if (c.memory_for_the_copy) {
+      EXPECT_GT(table.MemoryBytes(), size_t{9} << 21);
+    }
+    LargeMemoryFaults plan;
+    if (!c.memory_for_the_copy) plan.this_thread.from = 1;
+    {
+      ScopedLargeMemoryFaults faults(plan);
+      Renumber(table);
+      if (!c.memory_for_the_copy) {
+        EXPECT_GT(faults.failed(), 0);
+      }
+    }
+    ASSERT_EQ(table.size(), static_cast<int32_t>(values.size()));
+    int32_t id = 0;
+    for (const std::string& v : values) {  // std::set: byte order
+      ASSERT_EQ(ValueOf(table, id), v) << id;
+      ++id;
+    }
+    for (id = 0; id < table.size(); id += 101) ASSERT_EQ(Intern(table, ValueOf(table, id)), id);
   }
-  uint32_t next = 0;
-  for (auto& entry : rank) entry.second = next++;
-  const std::vector<uint32_t> new_ids = Renumber(table);
-  ASSERT_EQ(table.size(), static_cast<int32_t>(rank.size()));
-  for (size_t id = 0; id < by_id.size(); ++id) ASSERT_EQ(new_ids[id], rank[by_id[id]]) << id;
-  for (const auto& [value, id] : rank) ASSERT_EQ(ValueOf(table, static_cast<int32_t>(id)), value);
+}
+
+// Enough copies (a table that finds only its first value) for the
+// renumbering to sort in two parts, which must agree on the copies too, on
+// one thread and on two.
+TEST(ValueTableTest, ManyCopiesAreOneValueAfterRenumbering) {
+  for (int threads : {1, 2}) {
+    ScopedThreading threading(threads, kSplitAll);
+    ValueTable table(300'000, 1);
+    std::mt19937 rng(37);
+    std::vector<std::string> by_id;
+    std::map<std::string, uint32_t> rank;
+    for (int k = 0; k < 200'000; ++k) {
+      std::string v(1, static_cast<char>('a' + rng() % 26));
+      v += std::string(rng() % 12, 'k') + std::to_string(rng() % 30'000);
+      const int32_t id = Intern(table, v);
+      if (id == static_cast<int32_t>(by_id.size())) by_id.push_back(v);
+      ASSERT_EQ(by_id[static_cast<size_t>(id)], v);
+      rank.emplace(v, 0);
+    }
+    uint32_t next = 0;
+    for (auto& entry : rank) entry.second = next++;
+    const std::vector<uint32_t> new_ids = Renumber(table);
+    ASSERT_EQ(table.size(), static_cast<int32_t>(rank.size()));
+    for (size_t id = 0; id < by_id.size(); ++id) ASSERT_EQ(new_ids[id], rank[by_id[id]]) << id;
+    for (const auto& [value, id] : rank) ASSERT_EQ(ValueOf(table, static_cast<int32_t>(id)), value);
+  }
 }
 
 TEST(ValueTableTest, AFullTableRefusesANewValueButFindsItsOwn) {

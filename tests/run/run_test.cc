@@ -10,6 +10,7 @@
 #include "console/cp857.h"
 #include "freq/kavinta20a.h"
 #include "index/kavinta23.h"
+#include "os/large_memory.h"
 #include "run/interactive_run.h"
 #include "run/screens.h"
 #include "tests/golden_screen.h"
@@ -263,9 +264,7 @@ TEST(RunTest, AReadErrorAfterTheListFilledEndsTheRunWithTheCapacityNote) {
   }
 }
 
-#ifndef _WIN32
-// The record list reserves the address space for the keys of its whole
-// capacity at its first record (20 MB). When the system refuses, the run
+// When the record list cannot have memory for its first record, the run
 // says so in red, touches no file and ends normally.
 TEST(RunTest, WhenTheRecordListGetsNoMemoryNoFileIsTouched) {
   for (const ProgramCase& p : kBothPrograms) {
@@ -274,7 +273,9 @@ TEST(RunTest, WhenTheRecordListGetsNoMemoryNoFileIsTouched) {
     fs.files["x.txt"] = "1 ev su\r\n2 gel\r\n";
     std::unique_ptr<ProgramRun> run;
     {
-      AddressSpaceLimit limit(4 << 20);
+      LargeMemoryFaults plan;
+      plan.this_thread.from = 1;
+      ScopedLargeMemoryFaults faults(plan);
       run = std::make_unique<ProgramRun>(*p.program, fs, RunKeys(p, "x"));
     }
     EXPECT_EQ(run->status, 0);
@@ -290,7 +291,6 @@ TEST(RunTest, WhenTheRecordListGetsNoMemoryNoFileIsTouched) {
     EXPECT_EQ(run->console.keys_left(), 1u);
   }
 }
-#endif  // _WIN32
 
 /// Notes, at each change of the phase label, the label and the track's
 /// foregrounds at that moment. (The final texts take the label's row away

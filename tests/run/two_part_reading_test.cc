@@ -11,6 +11,7 @@
 
 #include "freq/kavinta20a.h"
 #include "index/kavinta23.h"
+#include "os/large_memory.h"
 #include "run/input_encoding.h"
 #include "run/reading_loop.h"
 #include "tests/harness.h"
@@ -88,7 +89,7 @@ TEST(TwoPartReadingTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
     const int32_t capacity = capacities[rng() % 5];
     const long fail_at =
         !utf8 && rng() % 4 == 0 ? static_cast<long>(rng() % (text.size() + 1)) : -1;
-    auto read = [&](bool in_parts) {
+    auto read = [&](bool in_parts, LargeMemoryFaults plan = {}, int64_t* reservations = nullptr) {
       MemoryFileSystem memory;
       memory.files["x.txt"] = text;
       memory.read_chunk = 1 + rng() % 64;
@@ -105,8 +106,10 @@ TEST(TwoPartReadingTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
       Reading r{};
       if (in_parts) {
         ScopedThreading threading(2, kSplitAll);
+        ScopedLargeMemoryFaults faults(plan);
         r.ok = ReadLinesInParts(input.get(), program.make_line_sink, records, input->Size(),
                                 r.bytes_read, progress);
+        if (reservations != nullptr) *reservations = faults.this_thread_reservations();
       } else {
         std::unique_ptr<LineSink> sink = program.make_line_sink(records);
         r.ok = ReadLines(input.get(), *sink, records, input->Size(), r.bytes_read, progress);
@@ -119,9 +122,23 @@ TEST(TwoPartReadingTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
       return r;
     };
     const Reading one = read(false);
-    const Reading two = read(true);
+    int64_t reservations = 0;
+    const Reading two = read(true, {}, &reservations);
     ASSERT_EQ(two, one) << "round " << round << ", capacity " << capacity << " of " << words
                         << " words, read error at " << fail_at << (utf8 ? ", UTF-8" : "");
+    if (round % 5 != 0) continue;
+    // Where the second part's list gets no memory, the text is read again
+    // on one thread.
+    LargeMemoryFaults starved_second;
+    starved_second.other_threads.from = 1;
+    ASSERT_EQ(read(true, starved_second), one) << "round " << round << ", second part starved";
+    // So it is where the two lists cannot be joined for memory: where the
+    // parts join (the whole text is read, no record refused), the join
+    // makes the reading's last reservation.
+    if (fail_at >= 0 || capacity < words || round % 3 == 0) continue;
+    LargeMemoryFaults failed_join;
+    failed_join.this_thread = {reservations, 1};
+    ASSERT_EQ(read(true, failed_join), one) << "round " << round << ", no memory to join";
   }
 }
 
