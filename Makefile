@@ -2,13 +2,14 @@
 # convenience over CMake with Ninja.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run run-freq test test-asan bench fuzz install format clean
+.PHONY: all configure build run run-freq test test-asan test-tsan bench fuzz install format clean
 
 all: build
 
@@ -36,6 +37,15 @@ test-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVINTA_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The unit tests and whole runs of both programs under ThreadSanitizer, the
+# work split on two threads wherever it can be (the runs of threads_e2e on
+# texts above every split size among them); any race it reports fails.
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVINTA_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets, built with clang under AddressSanitizer and
@@ -74,7 +84,7 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
 
 # Windows: both programs as .exe files that need no DLL, cross-built with
 # MinGW-w64, and the unit tests, run under Wine by test-windows together with

@@ -14,9 +14,11 @@
 
 #include "console/memory_console.h"
 #include "records/record_list.h"
+#include "records/two_threads.h"
 #include "run/input_encoding.h"
 #include "run/program.h"
 #include "run/reading_loop.h"
+#include "run/two_part_reading.h"
 #include "tests/harness.h"
 #include "words/text_encoding.h"
 
@@ -50,8 +52,9 @@ inline void CheckReadingInTwo(const Program& program, std::string_view input,
     one_ok = ReadLines(&whole, *sink, one, whole.Size(), one_bytes, quiet);
   }
   StringInput parts{std::string(input), 1 + input.size() % 61};
+  ScopedThreading two_threads(2, kSplitAll);
   const bool two_ok =
-      ReadLinesInParts(&parts, program.make_line_sink, in_parts, parts.Size(), two_bytes, quiet, 0);
+      ReadLinesInParts(&parts, program.make_line_sink, in_parts, parts.Size(), two_bytes, quiet);
   FUZZ_CHECK(one_ok == two_ok);
   FUZZ_CHECK(one_bytes == two_bytes);
   FUZZ_CHECK(one.refused() == in_parts.refused());

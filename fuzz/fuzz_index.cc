@@ -305,7 +305,8 @@ void CheckInTwo(std::string_view input) {
         TextOutput index(&gathered[0]), problems(&gathered[1]), counts(&gathered[2]);
         TextOutput* outputs[3] = {&index, &problems, &counts};
         NoProgress quiet;
-        WriteIndex(records, options, outputs, quiet, way == 1 ? 1 : INT32_MAX, way != 2);
+        ScopedThreading threading(way == 1 ? 2 : 1, kSplitAll);
+        WriteIndex(records, options, outputs, quiet, way != 2);
       }
       for (int k = 0; k < 3; ++k) files[way][k] = gathered[k].Text();
     }

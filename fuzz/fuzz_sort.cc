@@ -3,7 +3,7 @@
 // a record's word part ends), lengths up to and past 120. The sort is held
 // against the partition steps as the rule gives them, done one by one on
 // std::string (recursive, middle pivot copied first, both scans strict,
-// exchanging also when I = J):
+// exchanging also where the scans meet):
 //   - the sorted records are the same, byte for byte;
 //   - a part of the list sorted on its own (lo..hi) leaves the rest alone,
 //     and its progress cells come at the same positions in the same order
@@ -23,22 +23,16 @@
 
 #include "fuzz/fuzz_check.h"
 #include "records/record_list.h"
-#include "run/progress_bar.h"
+#include "run/bar_cells.h"
 
 namespace kavinta {
 namespace {
 
 constexpr size_t kMaxRecords = 3000;
 
-class Cells : public SortProgress {
- public:
-  void Cell(int32_t i) override { cells.push_back(i); }
-  std::vector<int32_t> cells;
-};
-
 /// The sort of positions left..right of `a` (1-based), as the rule gives it.
 void RuleSort(std::vector<std::string>& a, int32_t left, int32_t right,
-              std::vector<int32_t>& cells) {
+              std::vector<int64_t>& cells) {
   auto at = [&a](int32_t k) -> std::string& { return a[static_cast<size_t>(k - 1)]; };
   int32_t i = left;
   int32_t j = right;
@@ -59,9 +53,9 @@ void RuleSort(std::vector<std::string>& a, int32_t left, int32_t right,
 
 /// The offsets of the progress bar the cells show, in order: a cell at the
 /// offset drawn last changes nothing.
-std::vector<int> ShownOffsets(const std::vector<int32_t>& cells, int32_t n) {
+std::vector<int> ShownOffsets(const std::vector<int64_t>& cells, int32_t n) {
   std::vector<int> shown;
-  for (int32_t i : cells) {
+  for (int64_t i : cells) {
     const int m = BarOffset(i, n);
     if (shown.empty() || shown.back() != m) shown.push_back(m);
   }
@@ -102,25 +96,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size % 3 == 0 && n >= 3) {
     const int32_t lo = 1 + static_cast<int32_t>(data[0] % (n / 2));
     const int32_t hi = n - static_cast<int32_t>(data[size - 1] % (n / 2));
-    std::vector<int32_t> want_cells;
+    std::vector<int64_t> want_cells;
     RuleSort(want, lo, hi, want_cells);
-    Cells got;
+    SortCellLog got(n);
     list.Sort(lo, hi, &got);
     if (lo == 1 && hi == n) {  // the whole list after all
-      FUZZ_CHECK(ShownOffsets(got.cells, n) == ShownOffsets(want_cells, n));
+      FUZZ_CHECK(ShownOffsets(got.cells(), n) == ShownOffsets(want_cells, n));
     } else {
-      FUZZ_CHECK(got.cells == want_cells);
+      FUZZ_CHECK(got.cells() == want_cells);
     }
     for (int32_t i = 1; i <= n; ++i)
       FUZZ_CHECK(list.ToString(i) == want[static_cast<size_t>(i - 1)]);
   }
 
-  std::vector<int32_t> want_cells;
+  std::vector<int64_t> want_cells;
   RuleSort(want, 1, n, want_cells);
-  Cells got;
+  SortCellLog got(n);
   list.Sort(1, n, &got);
-  FUZZ_CHECK(ShownOffsets(got.cells, n) == ShownOffsets(want_cells, n));
-  FUZZ_CHECK(std::is_sorted(got.cells.begin(), got.cells.end()));
+  FUZZ_CHECK(ShownOffsets(got.cells(), n) == ShownOffsets(want_cells, n));
+  FUZZ_CHECK(std::is_sorted(got.cells().begin(), got.cells().end()));
   for (int32_t i = 1; i <= n; ++i) FUZZ_CHECK(list.ToString(i) == want[static_cast<size_t>(i - 1)]);
   FUZZ_CHECK(std::is_sorted(want.begin(), want.end()));
   return 0;

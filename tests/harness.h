@@ -24,6 +24,7 @@
 #include "console/memory_console.h"
 #include "os/file_system.h"
 #include "records/two_threads.h"
+#include "run/bar_cells.h"
 #include "run/command_line.h"
 #include "run/interactive_run.h"
 #include "run/program.h"
@@ -215,6 +216,27 @@ class StepLog : public PhaseProgress {
     total = of;
     return step + 1;
   }
+};
+
+/// Every position a sort of n records shows as steps of its phase, repeats
+/// included, through what a run shows them with (SortSteps).
+class SortCellLog : public SortProgress {
+ public:
+  explicit SortCellLog(int32_t n) : steps_(log_, n) {}
+  void Cell(int32_t i) override { steps_.Cell(i); }
+  bool TakesShares(int32_t n) const override { return steps_.TakesShares(n); }
+  void Share(int done, int total) override { steps_.Share(done, total); }
+  const std::vector<int64_t>& cells() const { return log_.cells; }
+
+ private:
+  struct AllSteps : PhaseProgress {
+    std::vector<int64_t> cells;
+    int64_t Show(int64_t done, int64_t) override {
+      cells.push_back(done);
+      return done;
+    }
+  } log_;
+  SortSteps steps_;
 };
 
 // --- Whole runs ----------------------------------------------------------

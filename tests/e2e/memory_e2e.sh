@@ -13,11 +13,11 @@ kavinta20a=$2
 [[ $kavinta23 == /* ]] || kavinta23="$PWD/$kavinta23"
 [[ $kavinta20a == /* ]] || kavinta20a="$PWD/$kavinta20a"
 
-# A build with AddressSanitizer maps terabytes of shadow memory as it starts,
-# which no address-space limit leaves room for: such a build has nothing to
-# show here.
-if grep -aq __asan_init "$kavinta23"; then
-  e2e_pass "not run: the programs are built with AddressSanitizer"
+# A build with AddressSanitizer or ThreadSanitizer maps terabytes of shadow
+# memory as it starts, which no address-space limit leaves room for: such a
+# build has nothing to show here.
+if grep -aq -e __asan_init -e __tsan_init "$kavinta23"; then
+  e2e_pass "not run: the programs are built with a sanitizer"
 fi
 
 work=$(e2e_workdir)

@@ -22,27 +22,6 @@ bool ByteLess(const std::string& a, const std::string& b) {
   return c != 0 ? c < 0 : a.size() < b.size();
 }
 
-/// The positions a sort of n records shows as its phase's steps, every
-/// one, through what the run shows them with.
-class RecordingProgress : public SortProgress {
- public:
-  explicit RecordingProgress(int32_t n) : steps_(log_, n) {}
-  void Cell(int32_t i) override { steps_.Cell(i); }
-  bool TakesShares(int32_t n) const override { return steps_.TakesShares(n); }
-  void Share(int done, int total) override { steps_.Share(done, total); }
-  const std::vector<int64_t>& cells() const { return log_.cells; }
-
- private:
-  struct AllSteps : PhaseProgress {
-    std::vector<int64_t> cells;
-    int64_t Show(int64_t done, int64_t) override {
-      cells.push_back(done);
-      return done;
-    }
-  } log_;
-  SortSteps steps_;
-};
-
 // The sort as written with nested calls, over plain strings (a[0] unused).
 void ReferenceSort(std::vector<std::string>& a, int32_t left, int32_t right,
                    std::vector<int64_t>& cells) {
@@ -235,7 +214,7 @@ TEST(RecordListTest, TheWholeListsCellsShowTheOffsetsOfThePartitionSteps) {
   for (const ListCase& c : ListCases()) {
     std::vector<std::string> records = c.make(rng);
     RecordList list = ListOf(records);
-    RecordingProgress progress(list.size());
+    SortCellLog progress(list.size());
     list.Sort(1, list.size(), &progress);
     const int32_t n = list.size();
     EXPECT_EQ(ShownOffsets(progress.cells(), n), ShownOffsets(ReferenceCells(records, 1, n), n))
@@ -252,7 +231,7 @@ TEST(RecordListTest, APartOfTheListTellsTheCellOfEveryPartitionStep) {
     std::vector<std::string> records = c.make(rng);
     RecordList list = ListOf(records);
     const int32_t lo = 2, hi = list.size() - 1;
-    RecordingProgress progress(list.size());
+    SortCellLog progress(list.size());
     list.Sort(lo, hi, &progress);
     EXPECT_EQ(progress.cells(), ReferenceCells(records, lo, hi)) << c.name;
 
@@ -272,7 +251,7 @@ TEST(RecordListTest, TheCellsShowTheOffsetsOfThePartitionStepsAtEverySize) {
     std::vector<std::string> records =
         Repeat(n, [&] { return RandomRecord(rng, alphabet, 1, n % 5 == 0 ? 24 : 3); });
     RecordList list = ListOf(records);
-    RecordingProgress progress(list.size());
+    SortCellLog progress(list.size());
     list.Sort(1, list.size(), &progress);
     ASSERT_EQ(ShownOffsets(progress.cells(), n), ShownOffsets(ReferenceCells(records, 1, n), n))
         << "n = " << n;
@@ -416,7 +395,7 @@ TEST(RecordListTest, RecordsAppendedAfterASortAreSortedByTheNextOne) {
 TEST(RecordListTest, OneRecordDrawsOneCellPastIt) {
   RecordList list(5);
   list.Append("ev 012");
-  RecordingProgress progress(list.size());
+  SortCellLog progress(list.size());
   list.Sort(1, 1, &progress);
   EXPECT_EQ(progress.cells(), std::vector<int64_t>{2});
   EXPECT_EQ(list.ToString(1), "ev 012");
@@ -425,7 +404,7 @@ TEST(RecordListTest, OneRecordDrawsOneCellPastIt) {
 TEST(RecordListTest, SortTouchesOnlyItsRange) {
   const std::vector<std::string> records = {"j", "i", "h", "g", "f", "e", "d", "c", "b", "a"};
   RecordList list = ListOf(records);
-  RecordingProgress progress(list.size());
+  SortCellLog progress(list.size());
   list.Sort(3, 7, &progress);
   EXPECT_EQ(Contents(list),
             (std::vector<std::string>{"j", "i", "d", "e", "f", "g", "h", "c", "b", "a"}));
