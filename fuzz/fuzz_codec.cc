@@ -1,16 +1,18 @@
 // The sort-key codec of both programs on arbitrary byte strings of up to
 // 300 bytes (a byte string holds the first 255). Each operation is compared
-// with a plain rendering of its rule, row by row, leftmost occurrence first:
-//   - the encoder equals the rule: trailing periods stripped, each table
-//     character replaced by its code, cut at 255 bytes;
-//   - the decoder, in place as the writers use it, equals the rule and never
-//     lengthens;
+// with a plain rendering of what it does, table row by row, leftmost
+// occurrence first:
+//   - the encoder strips trailing periods, replaces each table character by
+//     its code and cuts at 255 bytes;
+//   - the decoder, in place as the writers use it, replaces every occurrence
+//     of each row's code by its character, row by row, and never lengthens;
 //   - decoding an encoded string gives the decoded string with its trailing
 //     periods stripped, whenever the encoded form fits in 255 bytes;
 //   - a word of the program's alphabet that holds no code in plain letters
 //     comes back unchanged (less its trailing periods) when it fits.
 // (The index's locations lose their leading zeros in the writer;
-// fuzz_index holds its files to the rule byte for byte.)
+// fuzz_index holds its files byte for byte to the writer's steps done one
+// by one.)
 #include <algorithm>
 #include <cstdint>
 #include <string>

@@ -17,7 +17,7 @@
 // own); its list must then be the same list written in UTF-8, after a
 // byte-order mark when the input had one, and the final screen says so. A
 // Windows-1254 input with a letter outside ASCII is also given in UTF-8,
-// with and without the mark: its list must be today's list in UTF-8.
+// with and without the mark: its list must be the list of its Windows-1254 form, in UTF-8.
 #include <algorithm>
 #include <cstdint>
 #include <map>

@@ -326,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<Run> with = RunIndex(input, 'E');
   RunSummary e = CheckRun(*with, true, input);
   // A Windows-1254 input with a letter outside ASCII, given in UTF-8 (with
-  // and without the byte-order mark), gives today's files in UTF-8.
+  // and without the byte-order mark), gives the files of its Windows-1254 form in UTF-8.
   std::map<std::string, std::string> files = with->fs.files;
   files.erase("x.txt");
   CheckUtf8Twins(input, files, [](std::string_view twin) {

@@ -1,7 +1,7 @@
 // The record list's sort on arbitrary records: many that share long
 // beginnings, many equal, bytes above 0x7F and at or below the space (where
 // a record's word part ends), lengths up to and past 120. The sort is held
-// against the partition steps as the rule gives them, done one by one on
+// against the partition steps done one by one on
 // std::string (recursive, middle pivot copied first, both scans strict,
 // exchanging also where the scans meet):
 //   - the sorted records are the same, byte for byte;
@@ -30,7 +30,8 @@ namespace {
 
 constexpr size_t kMaxRecords = 3000;
 
-/// The sort of positions left..right of `a` (1-based), as the rule gives it.
+/// Positions left..right of `a` (1-based) sorted by partition steps one by
+/// one, with nested calls.
 void RuleSort(std::vector<std::string>& a, int32_t left, int32_t right,
               std::vector<int64_t>& cells) {
   auto at = [&a](int32_t k) -> std::string& { return a[static_cast<size_t>(k - 1)]; };

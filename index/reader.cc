@@ -23,7 +23,7 @@ struct ByteClasses {
 };
 
 ByteClasses MakeByteClasses() {
-  // The allowed characters D: the signs, digits, small letters with the
+  // The characters a word may hold: the signs, digits, small letters with the
   // capitals D and N, tab, space, â î û and the Turkish and transcription
   // letters ç é ğ ı ñ ö ş ü (Windows-1254).
   constexpr std::string_view kAllowed =

@@ -1,10 +1,15 @@
-// Ctrl-C, SIGTERM and SIGHUP end a run in an orderly way. The handlers only
-// note the signal; the console looks at the note whenever the screen changes
-// and whenever it waits, and then calls ExitForInterrupt, which leaves the
-// terminal usable and removes half-written output before the process ends.
+// Ctrl-C, SIGTERM and SIGHUP (on Windows: Ctrl-C, Ctrl-Break, a closed
+// window, logoff and shutdown) end a run in an orderly way. The handlers only
+// note the first signal; the run's own thread looks at the note whenever the
+// screen changes or waits, at each step of a phase on the command line,
+// where a read or write of a file is interrupted, and while it waits for a
+// second thread, and then calls ExitForInterrupt, which leaves the terminal
+// usable and removes half-written output before the process ends. A second
+// thread (os/thread.h) blocks the signals, so that only the run's own
+// thread reacts.
 //
-// A second signal of the same kind, arriving before the run has reacted to
-// the first, ends the process at once the default way.
+// Further signals, arriving before the run has reacted to the first, change
+// nothing: ending the process at once would leave the terminal raw.
 #pragma once
 
 #include <string>

@@ -54,6 +54,8 @@ bool MoveLarge(void* from, size_t bytes, void* to) {
   return system_memory::Move(from, bytes, to);
 }
 
+bool PagesCanMove() { return system_memory::PagesCanMove(); }
+
 ScopedLargeMemoryFaults::ScopedLargeMemoryFaults(LargeMemoryFaults plan) {
   auto* a = new ActivePlan;
   a->plan = plan;

@@ -29,6 +29,9 @@ void ForgetLarge(void* p, size_t bytes);
 /// them now holds them at `to`, and `from` reads as zeros again. False,
 /// and nothing moved, where the system cannot.
 bool MoveLarge(void* from, size_t bytes, void* to);
+/// Whether MoveLarge can move pages on this system (Linux; not in a build
+/// with ThreadSanitizer, which cannot follow moved pages).
+bool PagesCanMove();
 
 /// Makes every thread of the process take its heap memory from one arena.
 /// Called once at the start of a program: glibc gives a second thread an
@@ -46,6 +49,7 @@ void Release(void* p, size_t bytes);
 void* Resize(void* p, size_t bytes, size_t new_bytes);
 void Forget(void* p, size_t bytes);
 bool Move(void* from, size_t bytes, void* to);
+bool PagesCanMove();
 }  // namespace system_memory
 
 /// Which reservations a test makes fail: those of the thread that made the

@@ -10,6 +10,22 @@
 namespace kavinta::system_memory {
 namespace {
 
+// ThreadSanitizer knows mappings made and unmapped, not pages moved
+// (mremap): the address a block left would keep the history of the thread
+// that wrote it, and a block that another thread maps there later would
+// look like a race. Built with it, blocks are copied instead of moved.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kPagesMove = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kPagesMove = false;
+#else
+constexpr bool kPagesMove = true;
+#endif
+#else
+constexpr bool kPagesMove = true;
+#endif
+
 void AdviseHugePages(void* p, size_t bytes) {
 #ifdef MADV_HUGEPAGE
   // Advice only: where huge pages are not granted, ordinary pages serve.
@@ -39,6 +55,13 @@ void* Reserve(size_t bytes) {
 void* Resize(void* p, size_t bytes, size_t new_bytes) {
   if (bytes == 0) bytes = 1;
   if (new_bytes == 0) new_bytes = 1;
+  if (!kPagesMove) {
+    void* copy = Reserve(new_bytes);
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, p, bytes < new_bytes ? bytes : new_bytes);
+    Release(p, bytes);
+    return copy;
+  }
   // The page tables move, not the bytes: a block grows without a copy and
   // without holding its old and new address space at once.
   void* moved = mremap(p, bytes, new_bytes, MREMAP_MAYMOVE);
@@ -50,11 +73,20 @@ void* Resize(void* p, size_t bytes, size_t new_bytes) {
 void Forget(void* p, size_t bytes) { madvise(p, bytes, MADV_DONTNEED); }
 
 bool Move(void* from, size_t bytes, void* to) {
+  if (!kPagesMove) return false;
 #if defined(MREMAP_DONTUNMAP) && defined(MREMAP_FIXED)
   // The page tables move; `from` stays mapped, as fresh pages, so that no
   // other mapping can take its place within the block.
   return mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) !=
          MAP_FAILED;
+#else
+  return false;
+#endif
+}
+
+bool PagesCanMove() {
+#if defined(MREMAP_DONTUNMAP) && defined(MREMAP_FIXED)
+  return kPagesMove;
 #else
   return false;
 #endif

@@ -32,6 +32,7 @@ void Forget(void* p, size_t bytes) { VirtualFree(p, bytes, MEM_DECOMMIT); }
 
 // Pages cannot move between blocks here: the caller copies.
 bool Move(void*, size_t, void*) { return false; }
+bool PagesCanMove() { return false; }
 
 void Release(void* p, size_t) {
   if (p) VirtualFree(p, 0, MEM_RELEASE);

@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <signal.h>
 
 #include <cstring>
 
@@ -15,6 +16,13 @@ bool SystemThread::Start(void (*run)(void*), void* arg) {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   pthread_attr_setstacksize(&attributes, kStackBytes);
+  // The new thread starts with every signal blocked, as it inherits this
+  // thread's mask for the moment: signals reach the run's own thread,
+  // which reacts to them (os/interrupt.h), never the second in the middle
+  // of its work.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
   pthread_t thread;
   const int failed = pthread_create(
       &thread, &attributes,
@@ -24,6 +32,7 @@ bool SystemThread::Start(void (*run)(void*), void* arg) {
         return nullptr;
       },
       this);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   pthread_attr_destroy(&attributes);
   if (failed != 0) return false;
   std::memcpy(handle_, &thread, sizeof thread);

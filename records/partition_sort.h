@@ -1,8 +1,9 @@
 // The sort by partition steps: Hoare partitioning around a copy of the
 // middle key, both scans strict, exchanging also when the scans meet, over
-// positions lo..hi (1-based) of an array of keys. Each step tells its scan
-// position I, after its left part is sorted and before its right. Pending
-// ranges live on a heap stack, so no input can exhaust the call stack.
+// positions lo..hi (1-based) of an array of keys. Each step tells where its
+// scan from the left stopped (the first position of its right part), after
+// its left part is sorted and before its right. Pending ranges live on a
+// heap stack, so no input can exhaust the call stack.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 
 namespace kavinta {
 
-std::string W(std::string_view utf8) {
+std::string Windows1254Text(std::string_view utf8) {
   std::string out;
   const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
   const int n = static_cast<int>(utf8.size());
@@ -58,7 +58,7 @@ std::string W(std::string_view utf8) {
 
 std::string CrLfFile(const std::vector<std::string>& utf8_lines) {
   std::string out;
-  for (const std::string& line : utf8_lines) out += W(line) + "\r\n";
+  for (const std::string& line : utf8_lines) out += Windows1254Text(line) + "\r\n";
   return out;
 }
 

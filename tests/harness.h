@@ -35,7 +35,7 @@ namespace kavinta {
 // --- Text and files ------------------------------------------------------
 
 /// UTF-8 text as Windows-1254 bytes (Turkish letters and Latin-1 marks).
-std::string W(std::string_view utf8);
+std::string Windows1254Text(std::string_view utf8);
 
 /// Lines (UTF-8) as the bytes of a Windows-1254 text file, each line ending
 /// in CR LF.

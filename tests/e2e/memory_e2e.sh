@@ -62,6 +62,49 @@ if [[ -x $corpus_gen ]]; then
   [[ $status == 0 ]] || e2e_fail "kavinta23 -q on a wide vocabulary under ulimit -v 120000: status $status: $(cat stderr.out)"
   grep -aq "Toplam kelime:.5000000" cikti/genisDizin.txt ||
     e2e_fail "kavinta23 -q on a wide vocabulary: the index is not complete"
+
+  # Under a limit that grows step by step, the first 5,000,000 bytes of that
+  # text (read in two halves) and a frequency text of the same size fail
+  # only below some limit and succeed from there on, with the files of a run
+  # without a limit; one thread and two fail and succeed alike.
+  head -c 5000000 genis.txt >dilim.txt
+  "$corpus_gen" --program 20a --words 600000 --forms 80000 --out liste.txt ||
+    e2e_fail "corpus_gen failed"
+  rm -rf tam && mkdir tam
+  "$kavinta23" -q -c -o tam dilim.txt >/dev/null && "$kavinta20a" -q -o tam liste.txt >/dev/null ||
+    e2e_fail "the runs without a limit failed"
+  for entry in "kavinta23 $kavinta23 dilim -c" "kavinta20a $kavinta20a liste"; do
+    read -r name prog text counts <<<"$entry"
+    succeeded_at=""
+    for limit in $(seq 24 8 200); do
+      statuses=""
+      for threads in 1 2; do
+        rm -rf sinir && mkdir sinir
+        (
+          ulimit -v $((limit * 1024))
+          "$prog" -q $counts -j "$threads" -o sinir "$text.txt" >/dev/null 2>stderr.out
+        )
+        status=$?
+        case $status in
+          0) cmp -s "sinir/${text}Dizin.txt" "tam/${text}Dizin.txt" ||
+               e2e_fail "$name -j $threads under $limit MiB: the index differs from a run without a limit" ;;
+          3) grep -q "bellek yetmedi" stderr.out ||
+               e2e_fail "$name -j $threads under $limit MiB: status 3 without the memory message"
+             [[ -z $(ls sinir) ]] || e2e_fail "$name -j $threads under $limit MiB: a file after memory ran out" ;;
+          *) e2e_fail "$name -j $threads under $limit MiB: status $status: $(cat stderr.out)" ;;
+        esac
+        statuses="$statuses$status"
+      done
+      [[ $statuses == 00 || $statuses == 33 ]] ||
+        e2e_fail "$name under $limit MiB: one thread and two end differently ($statuses)"
+      if [[ $statuses == 00 ]]; then
+        [[ -n $succeeded_at ]] || succeeded_at=$limit
+      elif [[ -n $succeeded_at ]]; then
+        e2e_fail "$name succeeds under $succeeded_at MiB but fails under $limit MiB"
+      fi
+    done
+    [[ -n $succeeded_at ]] || e2e_fail "$name never succeeded under 200 MiB"
+  done
 fi
 
-e2e_pass "5,000,000 words under ulimit -v 120000: status 0, complete or the memory message; a wide vocabulary complete"
+e2e_pass "5,000,000 words under ulimit -v 120000: status 0, complete or the memory message; a wide vocabulary complete; more memory never fails a run that less memory completes"

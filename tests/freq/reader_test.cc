@@ -48,12 +48,13 @@ Reading Read(const std::string& bytes, size_t chunk = 1 << 20, int32_t capacity 
 /// Windows-1254 forms of UTF-8 words.
 std::vector<std::string> Words(std::initializer_list<std::string_view> utf8) {
   std::vector<std::string> out;
-  for (std::string_view w : utf8) out.push_back(W(w));
+  for (std::string_view w : utf8) out.push_back(Windows1254Text(w));
   return out;
 }
 
 TEST(FrequencyReaderTest, ReadsTheSampleIntoNineRecordsInInputOrder) {
-  const std::string input = W("Dağda Çay, ılık su.\r\nIŞIK\tçay su\r\nsu-yu  Âlem'de");
+  const std::string input =
+      Windows1254Text("Dağda Çay, ılık su.\r\nIŞIK\tçay su\r\nsu-yu  Âlem'de");
   ASSERT_EQ(input.size(), 48u);
   ASSERT_EQ(SourceBytes("tests/freq/fixtures/ornek.txt"), input);
   // The encoded words, with the program's four-byte codes: ç czzz, ğ gzzz,
@@ -108,9 +109,9 @@ TEST(FrequencyReaderTest, FoldsEveryCapitalToItsSmallLetter) {
       {"Âlem hâlâ Îmân Ûlâ", Words({"alem", "hala", "iman", "ula"})},
       {"ÇÖĞÜŞ Ñ É QWXYZ", Words({"çöğüş", "ñ", "é", "qwxyz"})},
   };
-  for (const auto& c : cases) EXPECT_EQ(Read(W(c.input)).words, c.words) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(Read(Windows1254Text(c.input)).words, c.words) << c.input;
   // The records hold the codes: D and N get none of their own here.
-  EXPECT_EQ(Read(W("DNñ")).records, std::vector<std::string>{"dnnzzz"});
+  EXPECT_EQ(Read(Windows1254Text("DNñ")).records, std::vector<std::string>{"dnnzzz"});
 }
 
 TEST(FrequencyReaderTest, DropsWhatIsNotAllowedWithoutSplittingTheWord) {
@@ -127,7 +128,7 @@ TEST(FrequencyReaderTest, DropsWhatIsNotAllowedWithoutSplittingTheWord) {
       {"x\x01y\x7Fz", Words({"xyz"})},
       {". , ' ( ) / \u00A0", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Read(W(c.input)).words, c.words) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(Read(Windows1254Text(c.input)).words, c.words) << c.input;
 }
 
 TEST(FrequencyReaderTest, EveryTokenIsOneWord) {
@@ -143,7 +144,8 @@ TEST(FrequencyReaderTest, EveryTokenIsOneWord) {
       {"  \t a \t\t  b  \t", {"a", "b"}},  // runs of separators give no empty word
       {"\t \t", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Read(W(c.input)).records, c.records) << c.input;
+  for (const auto& c : cases)
+    EXPECT_EQ(Read(Windows1254Text(c.input)).records, c.records) << c.input;
 }
 
 TEST(FrequencyReaderTest, LineEndsAndTheEndOfInput) {
@@ -189,7 +191,7 @@ TEST(FrequencyReaderTest, RecordsAreCutAt120Bytes) {
   EXPECT_EQ(Read(std::string(300, 'a')).records, std::vector<std::string>{std::string(120, 'a')});
   // The cut can fall inside a code: a, 29 codes of ç, then "czz".
   std::string word = "a";
-  for (int i = 0; i < 40; ++i) word += W("ç");
+  for (int i = 0; i < 40; ++i) word += Windows1254Text("ç");
   std::string want = "a";
   for (int i = 0; i < 29; ++i) want += "czzz";
   want += "czz";

@@ -41,7 +41,7 @@ class FrequencyListTest : public ::testing::Test {
   /// and returns metinDizin.txt.
   std::string ListOf(const std::string& input_utf8) {
     MemoryFileSystem fs;
-    fs.files["metin.txt"] = W(input_utf8);
+    fs.files["metin.txt"] = Windows1254Text(input_utf8);
     ProgramRun run(kFrequencyProgram, fs, "metin\rx");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.state->outcome, Outcome::kGoOn) << run.console.Dump();

@@ -79,7 +79,7 @@ TEST_F(FailureTest, AReadErrorWritesNothing) {
 }
 
 TEST_F(FailureTest, AnInputWithoutRecordsWritesNothing) {
-  Earlier(W("12\r\n  ,; 'x\r\n.. \t\r\n"));
+  Earlier(Windows1254Text("12\r\n  ,; 'x\r\n.. \t\r\n"));
   ProgramRun run(kIndexProgram, fs_, "ornek\rEx");
   EXPECT_EQ(run.state->outcome, Outcome::kNoRecords);
   ExpectEarlierFilesKept();

@@ -46,13 +46,13 @@ std::string Repeat(const std::string& s, int n) {
 }
 
 TEST(IndexReaderTest, SeventyByteExampleGivesSevenRecordsInInputOrder) {
-  const std::string input =
-      W("012 Ev.ler gel-di\r\n"
-        "  \r\n"
-        "7 Işık\t(su) ev'de\r\n"
-        "... 9. Âlem.\r"
-        "Dağ N\x1A"
-        "after 1 2");
+  const std::string input = Windows1254Text(
+      "012 Ev.ler gel-di\r\n"
+      "  \r\n"
+      "7 Işık\t(su) ev'de\r\n"
+      "... 9. Âlem.\r"
+      "Dağ N\x1A"
+      "after 1 2");
   ASSERT_EQ(input.size(), 70u);
   const Strings want = {"ev.ler 012", "gel@zzzzdi 012", "hzzzzszzzzhzzzzk 7", "(su) 7",
                         "evde 7",     "alem 9",         "nzzz2 dzzzzagzzzz"};
@@ -69,7 +69,7 @@ TEST(IndexReaderTest, LocationRuleLineEndsAndFilter) {
   const std::string a119(119, 'a'), a118(118, 'a'), a117(117, 'a');
   struct Case {
     const char* what;
-    std::string input;  // UTF-8 through W(), so Turkish letters are single bytes
+    std::string input;  // UTF-8 through Windows1254Text(), so Turkish letters are single bytes
     Strings records;
     int64_t bytes_read = -1;  // -1: not checked
   } cases[] = {
@@ -115,7 +115,7 @@ TEST(IndexReaderTest, LocationRuleLineEndsAndFilter) {
        {std::string("a") + Repeat("czzzz", 23) + "czzz"}},
   };
   for (const Case& c : cases) {
-    Reading r = Read(W(c.input));
+    Reading r = Read(Windows1254Text(c.input));
     EXPECT_EQ(r.records, c.records) << c.what;
     if (c.bytes_read >= 0) {
       EXPECT_EQ(r.bytes_read, c.bytes_read) << c.what;

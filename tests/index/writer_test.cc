@@ -60,7 +60,7 @@ class WriterTest : public ::testing::Test {
     state_ = std::make_unique<RunState>(*console_, fs_, 1000);
     state_->base_name = "t";
     state_->with_counts = with_counts;
-    for (const std::string& r : records) state_->records.Append(W(r));
+    for (const std::string& r : records) state_->records.Append(Windows1254Text(r));
     for (int32_t i = 2; i <= state_->records.size(); ++i) {
       EXPECT_LE(state_->records.ToString(i - 1), state_->records.ToString(i))
           << "records out of order";
@@ -387,7 +387,7 @@ TEST(WriteInTwoTest, TheFilesAreThoseOfOneWriter) {
     RecordList records(100'000);
     {
       std::unique_ptr<LineSink> sink = kIndexProgram.make_line_sink(records);
-      StringInput input(W(text));
+      StringInput input(Windows1254Text(text));
       StepLog reading;
       int64_t bytes_read = 0;
       ReadLines(&input, *sink, records, input.Size(), bytes_read, reading);

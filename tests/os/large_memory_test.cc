@@ -28,12 +28,9 @@ TEST(LargeBlockTest, TakenPagesHoldTheBytesPastWhatTheBlockHeld) {
     const uint8_t* moved = to.TakePages(from, n, kHeld);
     if (moved == nullptr) {
       // Where pages cannot move (Windows) the caller copies; nothing moved.
-#ifdef _WIN32
+      ASSERT_FALSE(PagesCanMove()) << "pages not moved, n = " << n;
       EXPECT_EQ(from.get()[n - 1], static_cast<uint8_t>((n - 1) * 7 + 1));
       continue;
-#else
-      FAIL() << "pages not moved, n = " << n;
-#endif
     }
     ASSERT_GE(moved, to.get() + kHeld) << n;
     ASSERT_LT(moved, to.get() + kHeld + LargeBlock::kTakeRoom) << n;

@@ -33,7 +33,7 @@ std::string Text(bool utf8) {
     }
     text += "\r\n";
   }
-  return utf8 ? text : W(text);
+  return utf8 ? text : Windows1254Text(text);
 }
 
 struct Outcome {

@@ -36,7 +36,7 @@ int64_t Count(size_t k, int64_t taken) {
 /// Lines of a location and 997 words each.
 std::string Input() {
   std::vector<std::string> letters;
-  for (const char* l : kLetters) letters.push_back(W(l));
+  for (const char* l : kLetters) letters.push_back(Windows1254Text(l));
   std::string text;
   text.reserve(static_cast<size_t>(kWords) * 2 + 100'000);
   for (int64_t i = 0, line = 1; i < kWords; ++line) {
@@ -82,13 +82,14 @@ TEST(Scale, AFullRecordListSortsWritesAndSaysSo) {
     // Sorted: the head-count file lists the letters in the alphabet's order.
     std::string counts;
     for (size_t k = 0; k < kLetters.size(); ++k) {
-      counts += W(kLetters[k]) + "\t" + std::to_string(Count(k, kCapacity)) + "\r\n";
+      counts += Windows1254Text(kLetters[k]) + "\t" + std::to_string(Count(k, kCapacity)) + "\r\n";
     }
     EXPECT_EQ(ReadFileBytes("MBS.txt"), counts);
     EXPECT_EQ(LastLines(ReadFileBytes("xDizin.txt"), 5),
-              (std::vector<std::string>{"Toplam kelime:\t5000000", W("Geçerli kelime:\t5000000"),
-                                        W("Geçersiz kelime:\t0"), "Alt madde:\t36",
-                                        W("Madde başı:\t36")}));
+              (std::vector<std::string>{"Toplam kelime:\t5000000",
+                                        Windows1254Text("Geçerli kelime:\t5000000"),
+                                        Windows1254Text("Geçersiz kelime:\t0"), "Alt madde:\t36",
+                                        Windows1254Text("Madde başı:\t36")}));
     EXPECT_FALSE(FileExists("xSorun.txt"));
   }
   {
@@ -115,13 +116,13 @@ TEST(Scale, AFullRecordListSortsWritesAndSaysSo) {
       if (letter == "D" || letter == "N") continue;
       int64_t count = Count(k, letters_taken);
       if (letter == "d" || letter == "n") count += Count(k + 1, letters_taken);
-      list += W(letter) + "\t" + std::to_string(count) + "\r\n";
+      list += Windows1254Text(letter) + "\t" + std::to_string(count) + "\r\n";
     }
-    list += W("\r\nToplam kelime:\t5000000\r\nMadde başı:\t") +
+    list += Windows1254Text("\r\nToplam kelime:\t5000000\r\nMadde başı:\t") +
             std::to_string(lines_taken + kLetters.size() - 2) + "\r\n";
     EXPECT_EQ(ReadFileBytes("xDizin.txt"), list);
   }
-#ifndef __SANITIZE_ADDRESS__
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The benchmark's bound on peak memory holds for the whole test.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

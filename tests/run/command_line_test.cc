@@ -120,7 +120,7 @@ TEST(CommandLineTest, OneTextGivesTheFilesOfTheInteractiveRun) {
 TEST(CommandLineTest, SeveralTextsEachGetTheirOwnHeadCounts) {
   MemoryFileSystem fs;
   fs.files["cilt1.txt"] = kSample;
-  fs.files["cilt2.txt"] = W("1 su\r\n");
+  fs.files["cilt2.txt"] = Windows1254Text("1 su\r\n");
   Call call = CallProgram(kIndexProgram, fs, {"cilt1", "cilt2.txt"});
   EXPECT_EQ(call.status, kExitDone);
   EXPECT_EQ(fs.files["cilt1MBS.txt"], SourceBytes("tests/index/fixtures/MBS.txt"));
@@ -204,7 +204,7 @@ TEST(CommandLineTest, TheProgressLineShowsOnlyOnATerminalAndIsClearedAtTheEnd) {
 // files.
 TEST(CommandLineTest, ThreadsDecideTheSecondThreadAndChangeNoFile) {
   ScopedThreading restored(0, kSplitAll);
-  const std::string text = kSample + W("12 çiçek.ler gel-di ev\r\n");
+  const std::string text = kSample + Windows1254Text("12 çiçek.ler gel-di ev\r\n");
   std::map<std::string, std::string> files[2];
   for (int threads : {1, 2}) {
     for (const std::vector<std::string>& args :

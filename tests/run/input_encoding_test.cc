@@ -1,6 +1,6 @@
 // UTF-8 texts through whole runs: told apart from Windows-1254, read with
 // the transcription letters folded to their base letters, and written back
-// in UTF-8; every Windows-1254 text as before.
+// in UTF-8; every Windows-1254 text byte for byte as it stands.
 #include "run/input_encoding.h"
 
 #include <gtest/gtest.h>
@@ -56,13 +56,13 @@ TEST(InputEncodingTest, TranscriptionLettersFoldToTheirBaseLettersInBothPrograms
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
-    const std::string expected_1254 = W(c.windows1254_as_utf8) + "\r\n";
+    const std::string expected_1254 = Windows1254Text(c.windows1254_as_utf8) + "\r\n";
     for (const Program* program : {&kIndexProgram, &kFrequencyProgram}) {
-      auto today = Outputs(*program, expected_1254);
-      ASSERT_FALSE(today.empty());
+      auto windows1254_files = Outputs(*program, expected_1254);
+      ASSERT_FALSE(windows1254_files.empty());
       auto utf8 = Outputs(*program, std::string(c.utf8) + "\r\n");
       auto with_bom = Outputs(*program, kBom + c.utf8 + "\r\n");
-      for (const auto& [name, bytes] : today) {
+      for (const auto& [name, bytes] : windows1254_files) {
         EXPECT_EQ(utf8[name], ToUtf8(bytes)) << name;
         EXPECT_EQ(with_bom[name], kBom + ToUtf8(bytes)) << name;
       }
@@ -70,10 +70,10 @@ TEST(InputEncodingTest, TranscriptionLettersFoldToTheirBaseLettersInBothPrograms
   }
 }
 
-TEST(InputEncodingTest, WhatIsNotUtf8IsReadAsToday) {
-  // Invalid UTF-8, a Windows-1254 text, pure ASCII: the same bytes as today.
+TEST(InputEncodingTest, WhatIsNotUtf8IsReadAsWindows1254) {
+  // Invalid UTF-8, a Windows-1254 text, pure ASCII: read byte for byte.
   const std::string cases[] = {
-      W("1 çay su\r\n"),
+      Windows1254Text("1 çay su\r\n"),
       "1 ev \xC3\xA7"
       "ay \xE7\r\n",           // valid UTF-8 but for one byte
       "1 ev \xC3\r\n",         // a cut sequence
@@ -229,18 +229,18 @@ TEST(InputEncodingTest, EdgesOfUtf8Texts) {
   EXPECT_EQ(list["xDizin.txt"], "ab\t1\r\nh\t1\r\n\r\nToplam kelime:\t2\r\nMadde başı:\t2\r\n");
 }
 
-TEST(InputEncodingTest, AnyWindows1254TextInUtf8GivesTodaysFilesInUtf8) {
+TEST(InputEncodingTest, AnyWindows1254TextInUtf8GivesItsFilesInUtf8) {
   // Random texts of words, locations, signs, Turkish and other letters and
   // line ends, each holding a letter outside ASCII: their UTF-8 forms, with
-  // and without the mark, give the UTF-8 forms of today's files.
+  // and without the mark, give the UTF-8 forms of the Windows-1254 text's files.
   std::mt19937 rng(1254);
   int written[2] = {0, 0};  // rounds whose text gave files, per program
   // Some letters and signs of the programs' alphabets, some they drop (á,
   // the comma, the euro sign 0x80, the no-break space 0xA0).
   const std::string alphabet =
-      W("ev gel.di-ler çÇğĞıIİiöÖşŞüÜâÂéÑ (1) 0012 a,b 'x' á \t") + "\x80\xA0";
+      Windows1254Text("ev gel.di-ler çÇğĞıIİiöÖşŞüÜâÂéÑ (1) 0012 a,b 'x' á \t") + "\x80\xA0";
   for (int round = 0; round < 40; ++round) {
-    std::string text = W("ç");
+    std::string text = Windows1254Text("ç");
     const int n = 1 + static_cast<int>(rng() % 300);
     for (int k = 0; k < n; ++k) {
       const uint32_t pick = rng() % 100;
@@ -251,12 +251,12 @@ TEST(InputEncodingTest, AnyWindows1254TextInUtf8GivesTodaysFilesInUtf8) {
     }
     SCOPED_TRACE(text);
     for (const Program* program : {&kIndexProgram, &kFrequencyProgram}) {
-      auto today = Outputs(*program, text);
-      written[program == &kFrequencyProgram] += today.empty() ? 0 : 1;
+      auto windows1254_files = Outputs(*program, text);
+      written[program == &kFrequencyProgram] += windows1254_files.empty() ? 0 : 1;
       auto utf8 = Outputs(*program, ToUtf8(text));
       auto with_bom = Outputs(*program, kBom + ToUtf8(text));
-      EXPECT_EQ(utf8.size(), today.size());
-      for (const auto& [name, bytes] : today) {
+      EXPECT_EQ(utf8.size(), windows1254_files.size());
+      for (const auto& [name, bytes] : windows1254_files) {
         EXPECT_EQ(utf8[name], ToUtf8(bytes)) << name;
         EXPECT_EQ(with_bom[name], kBom + ToUtf8(bytes)) << name;
       }
@@ -323,7 +323,7 @@ TEST(InputEncodingTest, APipeIsDecidedOnItsBeginningAndReplayed) {
     int words;
     TextEncoding encoding;
   } cases[] = {{"ḥāl\nçay\n", 2, TextEncoding::kUtf8},
-               {W("çay su\n"), 2, TextEncoding::kWindows1254},
+               {Windows1254Text("çay su\n"), 2, TextEncoding::kWindows1254},
                {"ev su\n", 2, TextEncoding::kWindows1254}};
   for (const auto& [text, words, encoding] : cases) {
     RecordList records(100);

@@ -237,9 +237,9 @@ TEST(RunTest, AReadErrorAfterTheListFilledEndsTheRunWithTheCapacityNote) {
     const char* file;
     std::string written;
   } cases[] = {
-      {&kBothPrograms[0], W("1 a b ç\r\n2 d e f\r\n"), 14, "MBS.txt",
+      {&kBothPrograms[0], Windows1254Text("1 a b ç\r\n2 d e f\r\n"), 14, "MBS.txt",
        CrLfFile({"a\t1", "b\t1", "ç\t1"})},
-      {&kBothPrograms[1], W("a b ç\r\nd e f\r\n"), 10, "xDizin.txt",
+      {&kBothPrograms[1], Windows1254Text("a b ç\r\nd e f\r\n"), 10, "xDizin.txt",
        CrLfFile({"a\t1", "b\t1", "ç\t1", "", "Toplam kelime:\t3", "Madde başı:\t3"})},
   };
   for (const auto& c : cases) {

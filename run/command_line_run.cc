@@ -1,0 +1,272 @@
+// The runs of a command line: each FILE read, sorted and written as the
+// interactive run would, its progress on a line of standard error, what
+// became of it on standard output, and the exit status of the whole call.
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "records/two_threads.h"
+#include "run/command_line.h"
+#include "run/phases.h"
+
+namespace kavinta {
+namespace {
+
+bool EndsWithTxt(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& ch : tail) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  return tail == ".txt";
+}
+
+/// A path without a leading "./", so that two spellings of one name compare
+/// equal.
+std::string Plain(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 2 && p[0] == '.' && (p[1] == '/' || p[1] == '\\')) p.erase(0, 2);
+  return p;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder == ".") return name;
+  const char last = folder.back();
+  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+}
+
+/// One FILE of the call: the input and the names of its outputs.
+struct Job {
+  std::string input;  ///< the input's path, as the file system takes it
+  std::string shown;  ///< the input as the messages show it
+  std::vector<OutputName> outputs;
+};
+
+Job MakeJob(const Program& program, const CommandLine& c, const std::string& file) {
+  Job job;
+  job.input = EndsWithTxt(file) ? file : file + ".txt";
+  job.shown = job.input;
+  const std::string stem_with_folder = job.input.substr(0, job.input.size() - 4);
+  const std::string stem = FileNameOf(stem_with_folder);
+  const bool has_folder = stem.size() != stem_with_folder.size();
+  const std::string folder = !c.output_folder.empty() ? c.output_folder
+                             : has_folder             ? FolderOf(stem_with_folder)
+                                                      : ".";
+  for (const OutputSpec& output : program.outputs) {
+    // A file of a fixed name would be written over by the next FILE of the
+    // call: with several, each takes its text's base name.
+    std::string name = output.fixed_name && c.files.size() == 1 ? std::string(output.suffix)
+                                                                : stem + std::string(output.suffix);
+    OutputName out;
+    out.file_name = Join(folder, name);
+    out.shown_name = out.file_name;
+    job.outputs.push_back(std::move(out));
+  }
+  return job;
+}
+
+/// The phases of one FILE as a line on standard error:
+///   "cilt1.txt  2/3 sıralanıyor  45 %"
+/// redrawn in place at most every tenth of a second, and nothing of it when
+/// standard error is not a terminal or the call is quiet.
+class ProgressLine {
+ public:
+  ProgressLine(CommandLineOutput& output, bool shown) : output_(output), shown_(shown) {}
+  ~ProgressLine() { Clear(); }
+
+  void Phase(std::string_view file, std::string_view phase) {
+    file_ = std::string(file);
+    phase_ = std::string(phase);
+    percent_ = -1;
+    Draw(true);
+  }
+  void Percent(int percent) {
+    percent_ = percent;
+    Draw(false);
+  }
+  void Clear() {
+    if (width_ > 0) {
+      // Built by appending: GCC 12 reports a false -Wrestrict for "\r" + std::string.
+      std::string blank(1, '\r');
+      blank.append(width_, ' ').push_back('\r');
+      output_.Err(blank);
+    }
+    width_ = 0;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void Draw(bool now) {
+    if (!shown_) return;
+    const Clock::time_point t = Clock::now();
+    if (!now && t - last_ < std::chrono::milliseconds(100)) return;
+    last_ = t;
+    std::string line = file_ + "  " + phase_;
+    if (percent_ >= 0) line += "  " + std::to_string(percent_) + " %";
+    size_t width = 0;
+    for (char ch : line) width += (static_cast<uint8_t>(ch) & 0xC0) != 0x80 ? 1 : 0;
+    std::string text(1, '\r');
+    text += line;
+    if (width < width_) text += std::string(width_ - width, ' ');
+    width_ = width;
+    output_.Err(text);
+  }
+
+  CommandLineOutput& output_;
+  const bool shown_;
+  std::string file_, phase_;
+  int percent_ = -1;
+  size_t width_ = 0;
+  Clock::time_point last_{};
+};
+
+/// A phase's progress as the percent of the progress line.
+class LineProgress : public PhaseProgress {
+ public:
+  LineProgress(ProgressLine& line, CommandLineOutput& output) : line_(line), output_(output) {}
+  void Tick() override { output_.Poll(); }
+
+ protected:
+  int64_t Show(int64_t done, int64_t total) override {
+    output_.Poll();
+    if (total <= 0) return std::numeric_limits<int64_t>::max();
+    const int64_t percent = std::min<int64_t>(100, done * 100 / total);
+    line_.Percent(static_cast<int>(percent));
+    return percent >= 100 ? std::numeric_limits<int64_t>::max()
+                          : ((percent + 1) * total + 99) / 100;
+  }
+
+ private:
+  ProgressLine& line_;
+  CommandLineOutput& output_;
+};
+
+/// What became of one FILE.
+int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSystem& fs,
+           CommandLineOutput& output, int32_t capacity) {
+  const std::string who = std::string(program.command) + ": ";
+  OpenStatus status;
+  std::unique_ptr<InputFile> input = fs.OpenRead(job.input, &status);
+  if (!input) {
+    output.Err(who + job.shown +
+               (status == OpenStatus::kNotFound ? ": dosya bulunamadı\n" : ": dosya açılamadı\n"));
+    return kExitInputFailed;
+  }
+  ProgressLine line(output, !c.quiet && output.ErrIsTerminal());
+  RecordList records(capacity);
+  int64_t bytes_read = 0;
+  ReadReport read;
+  {
+    line.Phase(job.shown, "1/3 okunuyor");
+    LineProgress progress(line, output);
+    read = ReadRecords(program, std::move(input), records, bytes_read, progress);
+  }
+  const bool read_ok = read.ok;
+  if (records.out_of_memory()) {
+    line.Clear();
+    output.Err(who + job.shown + ": bellek yetmedi; hiçbir dosyaya dokunulmadı\n");
+    return kExitOutputFailed;
+  }
+  if (!read_ok) {
+    line.Clear();
+    output.Err(who + job.shown + ": dosya okunamadı; önceki dosyalar olduğu gibi kaldı\n");
+    return kExitInputFailed;
+  }
+  if (records.size() == 0) {
+    line.Clear();
+    output.Err(who + job.shown + ": dizin için uygun kayıt bulunamadı\n");
+    return kExitInputFailed;
+  }
+  {
+    line.Phase(job.shown, "2/3 sıralanıyor");
+    LineProgress progress(line, output);
+    SortRecords(records, progress);
+  }
+  FileWriting writing(program, fs, job.outputs);
+  {
+    line.Phase(job.shown, "3/3 yazılıyor");
+    LineProgress progress(line, output);
+    WriteOptions options = c.options;
+    options.encoding = read.encoding;
+    writing.Write(records, options, progress);
+  }
+  WriteReport report = writing.Commit();
+  line.Clear();
+  if (records.refused()) {
+    output.Err(who + job.shown + ": yalnızca ilk " + std::to_string(records.capacity()) +
+               " kelime alındı; gerisi okunmadı\n");
+  }
+  if (!report.ok) {
+    std::string message = who + "çıkış dosyası yazılamadı: " + report.failed_name;
+    if (!report.reason.empty()) message += " (" + report.reason + ")";
+    message += report.renamed_earlier ? "; bundan önceki çıkış dosyaları yenilendi\n"
+                                      : "; önceki dosyalar olduğu gibi kaldı\n";
+    output.Err(message);
+    return kExitOutputFailed;
+  }
+  for (const auto& [note, name] : report.earlier_stayed)
+    output.Err(who + std::string(note) + name + "\n");
+  std::string summary = job.shown + ": " + std::to_string(records.size()) + " kelime, " +
+                        std::to_string(report.result.heads) + " madde başı; yazıldı" +
+                        (IsUtf8(read.encoding) ? " (UTF-8, girişi gibi):" : ":");
+  for (size_t k = 0; k < job.outputs.size(); ++k) {
+    if (report.result.keep[k]) summary += " " + job.outputs[k].shown_name;
+  }
+  output.Out(summary + "\n");
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
+                   CommandLineOutput& output, int32_t capacity) {
+  const std::string who = std::string(program.command) + ": ";
+  switch (c.action) {
+    case CommandLine::Action::kHelp:
+      output.Out(HelpText(program));
+      return kExitDone;
+    case CommandLine::Action::kVersion:
+      output.Out(VersionText(program));
+      return kExitDone;
+    case CommandLine::Action::kUsageError:
+    case CommandLine::Action::kInteractive:
+      output.Err(who + c.error + "\nAyrıntılar için: " + std::string(program.command) +
+                 " --help\n");
+      return kExitUsage;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  auto usage = [&](const std::string& message) {
+    output.Err(who + message + "\nAyrıntılar için: " + std::string(program.command) + " --help\n");
+    return kExitUsage;
+  };
+  if (c.threads > 0) SetThreadCount(c.threads);
+  if (!c.output_folder.empty() && !fs.IsFolder(c.output_folder)) {
+    return usage("böyle bir klasör yok: " + c.output_folder);
+  }
+  std::vector<Job> jobs;
+  for (const std::string& file : c.files) jobs.push_back(MakeJob(program, c, file));
+  // Nothing is written when an output would land on an input, or two texts
+  // would write the same file.
+  std::set<std::string> inputs, outputs;
+  for (const Job& job : jobs) inputs.insert(Plain(job.input));
+  for (const Job& job : jobs) {
+    for (const OutputName& out : job.outputs) {
+      const std::string name = Plain(out.file_name);
+      bool on_input = inputs.count(name) != 0;
+      for (const Job& other : jobs) on_input = on_input || fs.SameFile(out.file_name, other.input);
+      if (on_input) return usage("çıkış dosyası bir girişin üzerine yazılırdı: " + out.shown_name);
+      if (!outputs.insert(name).second) {
+        return usage("iki giriş aynı çıkış dosyasını yazardı: " + out.shown_name);
+      }
+    }
+  }
+  int status = kExitDone;
+  for (const Job& job : jobs)
+    status = std::max(status, RunJob(program, c, job, fs, output, capacity));
+  return status;
+}
+
+}  // namespace kavinta
