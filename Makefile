@@ -58,7 +58,7 @@ fuzz:
 	  -DKAVINTA_FUZZ=ON -DKAVINTA_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@set -e; for t in $(FUZZ_TARGETS); do \
-	  case $$t in fuzz_codec) len=300;; fuzz_keys) len=4096;; *) len=16384;; esac; \
+	  case $$t in fuzz_codec) len=300;; fuzz_sort) len=16384;; *) len=4096;; esac; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts; \
 	  echo "== $$t, $(FUZZ_SECONDS) s (log: $(FUZZ_BUILD)/$$t.log)"; \
 	  $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$$len \

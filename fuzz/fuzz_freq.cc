@@ -11,7 +11,8 @@
 //     and each is listed with the number of records that decode to it;
 //   - the final screen says "İşlem bitti.", and has the capacity line exactly
 //     when a word of the input was not taken; the run returns 0.
-// The record list holds 1000 records, so the capacity path is taken too.
+// The record list holds 100 records, so the capacity path is taken by
+// inputs of a few hundred bytes.
 // An input the program takes for UTF-8 is held to the rules through the
 // Windows-1254 text it reads it as (words/text_encoding.h, tested on its
 // own); its list must then be the same list written in UTF-8, after a
@@ -34,7 +35,7 @@
 namespace kavinta {
 namespace {
 
-constexpr int32_t kCapacity = 1000;
+constexpr int32_t kCapacity = 100;
 constexpr std::string_view kTotalWords = "Toplam kelime:";
 constexpr std::string_view kHeads = "Madde ba\xFE\xFD:";
 

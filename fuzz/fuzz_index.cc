@@ -18,7 +18,8 @@
 //     same index once the count lines and empty lines are set aside;
 //   - the final screen says "İşlem bitti.", and has the capacity line exactly
 //     when a word of the input was not taken; the run returns 0.
-// The record list holds 1000 records, so the capacity path is taken too.
+// The record list holds 100 records, so the capacity path is taken by
+// inputs of a few hundred bytes.
 // An input the programs take for UTF-8 is held to the rules through the
 // Windows-1254 text they read it as (words/text_encoding.h, tested on its
 // own); its files must then be the same files written in UTF-8, after a
@@ -42,7 +43,7 @@
 namespace kavinta {
 namespace {
 
-constexpr int32_t kCapacity = 1000;
+constexpr int32_t kCapacity = 100;
 
 // The fixed texts of the files (Windows-1254).
 constexpr std::string_view kAlphabetLine =

@@ -1,7 +1,8 @@
 #include "os/large_memory.h"
 
 #include <atomic>
-#include <mutex>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace kavinta {
@@ -30,31 +31,54 @@ bool PlannedFailure() {
   return fail;
 }
 
+#ifdef KAVINTA_SMALL_BLOCKS
+// A build for fuzzing takes its blocks from the heap: a short input then
+// costs no mapping of its own, and AddressSanitizer sees a read past the
+// end of any block.
+namespace heap {
+void* Reserve(size_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
+void Release(void* p, size_t) { std::free(p); }
+void* Resize(void* p, size_t bytes, size_t new_bytes) {
+  void* moved = std::realloc(p, new_bytes == 0 ? 1 : new_bytes);
+  if (moved != nullptr && new_bytes > bytes) {
+    std::memset(static_cast<char*>(moved) + bytes, 0, new_bytes - bytes);
+  }
+  return moved;
+}
+void Forget(void*, size_t) {}
+bool Move(void*, size_t, void*) { return false; }
+bool PagesCanMove() { return false; }
+}  // namespace heap
+namespace blocks = heap;
+#else
+namespace blocks = system_memory;
+#endif
+
 }  // namespace
 
 void ShareOneHeapArena() { system_memory::ShareOneHeapArena(); }
 
 void* ReserveLarge(size_t bytes) {
   if (PlannedFailure()) return nullptr;
-  return system_memory::Reserve(bytes);
+  return blocks::Reserve(bytes);
 }
 
-void ReleaseLarge(void* p, size_t bytes) { system_memory::Release(p, bytes); }
+void ReleaseLarge(void* p, size_t bytes) { blocks::Release(p, bytes); }
 
 void* ResizeLarge(void* p, size_t bytes, size_t new_bytes) {
   if (new_bytes > bytes && PlannedFailure()) return nullptr;
-  return system_memory::Resize(p, bytes, new_bytes);
+  return blocks::Resize(p, bytes, new_bytes);
 }
 
-void ForgetLarge(void* p, size_t bytes) { system_memory::Forget(p, bytes); }
+void ForgetLarge(void* p, size_t bytes) { blocks::Forget(p, bytes); }
 
 bool MoveLarge(void* from, size_t bytes, void* to) {
   const ActivePlan* a = active.load(std::memory_order_acquire);
   if (a != nullptr && a->plan.refuse_moves) return false;
-  return system_memory::Move(from, bytes, to);
+  return blocks::Move(from, bytes, to);
 }
 
-bool PagesCanMove() { return system_memory::PagesCanMove(); }
+bool PagesCanMove() { return blocks::PagesCanMove(); }
 
 ScopedLargeMemoryFaults::ScopedLargeMemoryFaults(LargeMemoryFaults plan) {
   auto* a = new ActivePlan;

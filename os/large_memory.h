@@ -13,6 +13,23 @@
 
 namespace kavinta {
 
+/// The unit the programs take large memory in: value chunks, gathered
+/// output, and the size reserved blocks round to. 2 MiB, a huge page each
+/// where the system grants it; in a build for fuzzing 64 KiB, so that a
+/// short input touches little memory and runs are many.
+#ifdef KAVINTA_SMALL_BLOCKS
+inline constexpr size_t kBlockUnit = size_t{64} << 10;
+#else
+inline constexpr size_t kBlockUnit = size_t{2} << 20;
+#endif
+
+/// The size to reserve for a block of `bytes`: from an eighth of the unit
+/// on, whole units, so that the system can give the block huge pages, a
+/// fault and a TLB entry for 2 MiB instead of 512 of each.
+constexpr size_t ReservedSize(size_t bytes) {
+  return bytes < kBlockUnit / 8 ? bytes : (bytes + kBlockUnit - 1) / kBlockUnit * kBlockUnit;
+}
+
 /// Reserves `bytes` of zero-filled address space; null when it cannot.
 void* ReserveLarge(size_t bytes);
 void ReleaseLarge(void* p, size_t bytes);

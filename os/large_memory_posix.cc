@@ -27,7 +27,7 @@ constexpr bool kPagesMove = true;
 #endif
 
 void AdviseHugePages(void* p, size_t bytes) {
-#ifdef MADV_HUGEPAGE
+#if defined(MADV_HUGEPAGE) && !defined(KAVINTA_SMALL_BLOCKS)
   // Advice only: where huge pages are not granted, ordinary pages serve.
   // Filling a large block one 4 KiB page at a time costs a page fault per
   // page; with 2 MiB pages it is a few dozen faults.

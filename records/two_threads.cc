@@ -42,12 +42,14 @@ ScopedThreading::~ScopedThreading() {
 bool SecondThread::Start(std::function<void()> work) {
   if (started() || ThreadCount() < 2) return false;
   work_ = std::move(work);
-  done_.store(false, std::memory_order_relaxed);
+  done_ = false;
   return thread_.Start(
       [](void* p) {
         auto* self = static_cast<SecondThread*>(p);
         self->work_();
-        self->done_.store(true, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        self->done_ = true;
+        self->ended_.notify_one();
       },
       this);
 }
@@ -55,9 +57,13 @@ bool SecondThread::Start(std::function<void()> work) {
 void SecondThread::Join(const std::function<void()>& tick) {
   if (!started()) return;
   if (tick) {
-    while (!done_.load(std::memory_order_acquire)) {
+    // Woken at once when the work ends, and every few milliseconds before.
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_) {
+      lock.unlock();
       tick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      lock.lock();
+      ended_.wait_for(lock, std::chrono::milliseconds(2), [this] { return done_; });
     }
   }
   thread_.Join();

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "os/thread.h"
 
@@ -77,7 +79,9 @@ class SecondThread {
 
  private:
   std::function<void()> work_;
-  std::atomic<bool> done_{false};
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;  // under mutex_
   SystemThread thread_;
 };
 

@@ -1,11 +1,12 @@
-// How a value table lays out its values: in chunks of 2 MiB (a huge page
-// each where the system grants one), each value as a block of a 4-byte
+// How a value table lays out its values: in chunks of 2 MiB (kBlockUnit, a
+// huge page each where the system grants one), each value as a block of a 4-byte
 // header (its id, 3 bytes little-endian, and its length) and its bytes with
 // zeros up to a multiple of 4 bytes. A value's place is its chunk's index
 // and the 4-byte unit within the chunk where its block begins. Reading a
 // whole 8-byte word past the end of a block stays inside its chunk.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,8 +16,9 @@
 namespace kavinta::value_blocks {
 
 constexpr int kMaxLength = 120;  ///< the longest value
-constexpr int kChunkBits = 21;
+constexpr int kChunkBits = std::bit_width(kBlockUnit) - 1;
 constexpr size_t kChunkBytes = size_t{1} << kChunkBits;
+static_assert(kChunkBytes == kBlockUnit);
 constexpr int kUnitBits = kChunkBits - 2;  ///< bits of a place within its chunk
 constexpr size_t kUnit = 4;
 /// Room left at a chunk's end, for the 8-byte reads past a block.

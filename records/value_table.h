@@ -29,14 +29,6 @@
 
 namespace kavinta {
 
-/// The size to reserve for a block of `bytes`: from 256 KiB on, whole
-/// 2 MiB, so that the system can give the block huge pages, a fault and a
-/// TLB entry for 2 MiB instead of 512 of each.
-constexpr size_t ReservedSize(size_t bytes) {
-  constexpr size_t kHuge = size_t{2} << 20;
-  return bytes < (size_t{256} << 10) ? bytes : (bytes + kHuge - 1) / kHuge * kHuge;
-}
-
 class ValueTable {
  public:
   static constexpr int kMaxLength = value_blocks::kMaxLength;

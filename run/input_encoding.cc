@@ -114,7 +114,11 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
   DecodedInput result;
   if (!raw) return result;
   EncodingDetector detector;
-  std::vector<uint8_t> block(kBlock);
+  // Less than a whole block for a smaller file (a read past its size still
+  // finds its end).
+  const int64_t size = raw->Size();
+  std::vector<uint8_t> block(
+      size > 0 && size < static_cast<int64_t>(kBlock) ? static_cast<size_t>(size) + 1 : kBlock);
   auto line_starts = std::make_shared<std::vector<LineStart>>();
   int64_t fed = 0;
   // An input that cannot go back keeps what was looked at.

@@ -32,7 +32,11 @@ size_t FindLineEnd(const uint8_t* p, size_t n) {
 bool ReadLines(InputFile* input, LineSink& sink, const RecordList& records, int64_t input_size,
                int64_t& bytes_read, PhaseProgress& progress) {
   if (!input) return true;
-  constexpr size_t kBlock = 1 << 18;
+  // A block of 256 KiB, or less for a smaller input of known size (a read
+  // past its size still finds its end).
+  const size_t kBlock = input_size > 0 && input_size < (1 << 18)
+                            ? static_cast<size_t>(input_size) + 1
+                            : size_t{1} << 18;
   std::unique_ptr<uint8_t[]> block(new uint8_t[kBlock]);
   int64_t count = bytes_read;
   bool in_line = false;    // bytes of the current line have been read

@@ -99,7 +99,8 @@ class TextOutput {
         return;
       }
     }
-    std::memcpy(bytes_.get() + used_, p, n);
+    // An empty piece may have no address at all (an empty string_view).
+    if (n > 0) std::memcpy(bytes_.get() + used_, p, n);
     used_ += n;
   }
   void Put(std::string_view s) { Put(s.data(), s.size()); }
@@ -203,7 +204,7 @@ class GatheredOutput : public OutputFile {
   }
 
  private:
-  static constexpr size_t kBlock = size_t{2} << 20;
+  static constexpr size_t kBlock = kBlockUnit;
   size_t Used(size_t k) const { return k + 1 == blocks_.size() ? last_used_ : kBlock; }
   std::vector<LargeBlock> blocks_;
   size_t last_used_ = 0;
