@@ -63,7 +63,10 @@ void* Resize(void* p, size_t bytes, size_t new_bytes) {
     return copy;
   }
   // The page tables move, not the bytes: a block grows without a copy and
-  // without holding its old and new address space at once.
+  // without holding its old and new address space at once. (A block moved
+  // off a 2 MiB boundary has its huge pages split: measured on the shapes
+  // of make bench, that costs less than holding both, which raises the
+  // memory a run needs by the block's old size.)
   void* moved = mremap(p, bytes, new_bytes, MREMAP_MAYMOVE);
   if (moved == MAP_FAILED) return nullptr;
   AdviseHugePages(moved, new_bytes);

@@ -1,5 +1,6 @@
 #include "records/two_threads.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 

@@ -11,7 +11,6 @@
 // one for each kind of work, so that a test can lower them all at once.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>

@@ -32,10 +32,13 @@ bool SameAsBefore(const RankEntry& e) { return (e.id_and_rest & kSameAsBefore) !
 // Two distinct values with the same 8 bytes at a depth differ further on or
 // in their lengths: the one that ends first (fewer bytes left) comes first,
 // and only two that both go on past these 8 bytes need the next 8.
-bool EntryLess(const RankEntry& a, const RankEntry& b) {
-  if (a.key != b.key) return a.key < b.key;
-  return EntryRest(a) < EntryRest(b);
-}
+// A type of its own rather than a function, so that std::sort inlines it.
+struct EntryLess {
+  bool operator()(const RankEntry& a, const RankEntry& b) const {
+    if (a.key != b.key) return a.key < b.key;
+    return EntryRest(a) < EntryRest(b);
+  }
+};
 
 /// Sorts n entries by their keys' byte `digit` (0 = the top byte) and then
 /// the lower ones, in place: a counting pass and a permutation for each of
@@ -70,7 +73,7 @@ void Distribute(RankEntry* e, int32_t n, int digit, int32_t (&count)[256]) {
 void SortByKey(RankEntry* e, int32_t n, int digit) {
   constexpr int32_t kFew = 256;
   if (n <= kFew || digit == 2) {
-    std::sort(e, e + n, EntryLess);
+    std::sort(e, e + n, EntryLess());
     return;
   }
   int32_t count[256];
