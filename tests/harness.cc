@@ -305,27 +305,6 @@ bool FaultFileSystem::Remove(const std::string& name) {
 
 #ifndef _WIN32
 
-namespace {
-
-/// The address space the process has mapped now, in bytes.
-rlim_t MappedBytes() {
-  std::ifstream statm("/proc/self/statm");
-  unsigned long long pages = 0;
-  statm >> pages;
-  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
-
-}  // namespace
-
-AddressSpaceLimit::AddressSpaceLimit(size_t headroom) {
-  getrlimit(RLIMIT_AS, &old_);
-  rlimit limit = old_;
-  limit.rlim_cur = MappedBytes() + headroom;
-  if (setrlimit(RLIMIT_AS, &limit) != 0) throw std::runtime_error("setrlimit(RLIMIT_AS) failed");
-}
-
-AddressSpaceLimit::~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
-
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
   old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
   getrlimit(RLIMIT_FSIZE, &old_);

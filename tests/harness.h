@@ -2,9 +2,10 @@
 // text from UTF-8 literals, files of the source tree, a temporary working
 // folder, inputs held in memory, an in-memory file system that records what
 // was opened, created, put in place and removed, a file system that injects
-// faults, limits on the process's address space and on the size of files
-// (POSIX), a log of a phase's progress steps, and whole runs of either
-// program in-process on the in-memory console. The golden-screen check,
+// faults, a limit on the size of files (POSIX), split sizes that split all
+// work, a log of a phase's progress steps and of a sort's, and whole runs of
+// either program in-process on the in-memory console. (Memory faults are
+// the large memory layer's own: os/large_memory.h.) The golden-screen check,
 // which needs GoogleTest, is in golden_screen.h.
 #pragma once
 
@@ -163,20 +164,6 @@ class FaultFileSystem : public FileSystem {
 // --- Limits of the process (POSIX) ----------------------------------------
 
 #ifndef _WIN32
-
-/// While it lives, the process may map at most `headroom` bytes of address
-/// space more than it has mapped now (RLIMIT_AS), so that a large
-/// reservation fails while ordinary allocations still succeed.
-class AddressSpaceLimit {
- public:
-  explicit AddressSpaceLimit(size_t headroom);
-  ~AddressSpaceLimit();
-  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-
- private:
-  rlimit old_{};
-};
 
 /// While it lives, a file may grow to `bytes` only: a write beyond fails
 /// with EFBIG (SIGXFSZ is ignored), as a full disk or FAT32's 4 GB make it
