@@ -32,8 +32,15 @@ class InputFile {
 };
 
 /// An output file that appears under its name only when it is complete:
-/// bytes go to a temporary file beside it, and Commit renames that over the
-/// final name. A file destroyed without Commit leaves nothing behind.
+/// bytes go to a temporary file beside it, and Commit puts that in place of
+/// the final name. The file the name held before (if any) is kept aside
+/// until the output is destroyed, so that Undo can put it back: the outputs
+/// of a run are put in place all or none. A file destroyed without Commit
+/// leaves nothing behind.
+///
+/// An existing file without write permission is read-only: it is never
+/// replaced ("salt okunur"). A replaced file's permissions stay with its
+/// name.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
@@ -41,9 +48,12 @@ class OutputFile {
   virtual void Write(const void* p, size_t n) = 0;
   /// Flushes and closes the temporary file; false when any write failed.
   virtual bool Close() = 0;
-  /// Closes if needed, then renames the temporary file over the final name;
-  /// false (and the final name untouched) when any step failed.
+  /// Closes if needed, then puts the temporary file in place of the final
+  /// name; false (and the final name untouched) when any step failed.
   virtual bool Commit() = 0;
+  /// After a Commit: puts back what the final name held before it, the
+  /// earlier file or nothing; false when that could not be done.
+  virtual bool Undo() = 0;
   /// Why the file failed, in Turkish (UTF-8) for the user (may be empty).
   virtual std::string error() const = 0;
 };
@@ -79,5 +89,15 @@ std::string FolderOf(const std::string& path);
 
 /// The file name part of a path (after the last separator).
 std::string FileNameOf(const std::string& path);
+
+/// The names of the files an output keeps beside its final name while it
+/// is written (".tmp") and, after its Commit, the earlier file (".bak"):
+/// ".kavinta-HHHHHHHH-PID-N" plus the ending, where HHHHHHHH stands for the
+/// final name, so that what a killed run left of an output is known by it.
+std::string SideFileName(const std::string& final_name, uint64_t process, int number,
+                         const char* ending);
+/// Whether `entry` (a name in a folder) is a temporary file that a run
+/// left for the final name `final_name`.
+bool IsTemporaryOf(const std::string& entry, const std::string& final_name);
 
 }  // namespace kavinta

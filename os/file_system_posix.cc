@@ -1,9 +1,14 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "os/file_system.h"
@@ -89,6 +94,74 @@ std::unique_ptr<InputFile> PosixInputFile::Part(int64_t from) {
   return std::make_unique<PosixInputPart>(fd_, size_, from);
 }
 
+// When this process began: what a killed run left is older.
+const time_t kProcessStart = time(nullptr);
+
+/// A name in a folder, as a path.
+std::string InFolder(const std::string& folder, const std::string& entry) {
+  return folder == "/" ? "/" + entry : folder + "/" + entry;
+}
+
+/// Removes the temporary files that killed runs left for a final name,
+/// those older than this process; each folder is read once.
+void RemoveLeftoversOf(const std::string& final_name) {
+  static std::map<std::string, std::vector<std::string>> leftovers;  // by folder's real path
+  const std::string folder = FolderOf(final_name);
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return;
+  const std::string key = real;
+  std::free(real);
+  auto found = leftovers.find(key);
+  if (found == leftovers.end()) {
+    found = leftovers.emplace(key, std::vector<std::string>()).first;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(".kavinta-", 0) != 0) continue;
+        struct stat st;
+        if (lstat(InFolder(folder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime < kProcessStart) {
+          found->second.push_back(name);
+        }
+      }
+      closedir(dir);
+    }
+  }
+  std::vector<std::string>& names = found->second;
+  for (size_t k = 0; k < names.size();) {
+    if (IsTemporaryOf(names[k], final_name)) {
+      unlink(InFolder(folder, names[k]).c_str());
+      names[k] = names.back();
+      names.pop_back();
+    } else {
+      ++k;
+    }
+  }
+}
+
+/// Whether `name` is an existing file that nobody may write: its mode has
+/// no write bit (root could write it all the same, but the mode says what
+/// its owner wants).
+bool ReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0; }
+
+constexpr const char* kReadOnly = "salt okunur";
+
+/// A side file of `final_name` that does not exist yet, made by `make`
+/// (which returns 0, or an errno value): a name a leftover holds is
+/// skipped for the next one.
+int MakeSideFile(const std::string& final_name, const char* ending, std::string* path,
+                 const std::function<int(const std::string&)>& make) {
+  static int counter = 0;
+  const std::string folder = FolderOf(final_name);
+  int err = EEXIST;
+  for (int tries = 0; tries < 1000 && err == EEXIST; ++tries) {
+    *path = InFolder(folder,
+                     SideFileName(final_name, static_cast<uint64_t>(getpid()), ++counter, ending));
+    err = make(*path);
+  }
+  return err;
+}
+
 class PosixOutputFile : public OutputFile {
  public:
   PosixOutputFile(int fd, std::string temp, std::string final_name)
@@ -100,6 +173,8 @@ class PosixOutputFile : public OutputFile {
     if (fd_ >= 0) close(fd_);
     if (!committed_) unlink(temp_.c_str());
     UnregisterTempFile(temp_);
+    // The earlier file is no longer needed once the output stays.
+    if (committed_ && !earlier_.empty()) unlink(earlier_.c_str());
   }
 
   void Write(const void* p, size_t n) override {
@@ -125,11 +200,45 @@ class PosixOutputFile : public OutputFile {
 
   bool Commit() override {
     if (!Close()) return false;
+    struct stat st;
+    had_file_ = lstat(final_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (had_file_) {
+      if (ReadOnly(st)) {
+        FailWith(kReadOnly);
+        return false;
+      }
+      // The name keeps its permissions (and, where this process may, its owner).
+      chmod(temp_.c_str(), st.st_mode & 07777);
+      if (chown(temp_.c_str(), st.st_uid, st.st_gid) != 0) {
+        // Only the owner can be kept where the system allows it.
+      }
+      // The earlier file stays reachable under a name of its own until the
+      // output stays; where the file system has no links, it cannot come back.
+      if (MakeSideFile(final_, ".bak", &earlier_, [this](const std::string& path) {
+            return link(final_.c_str(), path.c_str()) == 0 ? 0 : errno;
+          }) != 0) {
+        earlier_.clear();
+      }
+    }
     if (rename(temp_.c_str(), final_.c_str()) != 0) {
       Fail(errno);
+      if (!earlier_.empty()) unlink(earlier_.c_str());
+      earlier_.clear();
       return false;
     }
     committed_ = true;
+    return true;
+  }
+
+  bool Undo() override {
+    if (!committed_) return true;
+    if (!earlier_.empty()) {
+      if (rename(earlier_.c_str(), final_.c_str()) != 0) return false;
+      earlier_.clear();
+    } else if (had_file_ || unlink(final_.c_str()) != 0) {
+      return false;
+    }
+    committed_ = false;
     return true;
   }
 
@@ -138,8 +247,9 @@ class PosixOutputFile : public OutputFile {
  private:
   static constexpr size_t kBufferSize = 1 << 20;
 
-  void Fail(int err) {
-    if (!failed_) error_ = Reason(err);
+  void Fail(int err) { FailWith(Reason(err)); }
+  void FailWith(std::string reason) {
+    if (!failed_) error_ = std::move(reason);
     failed_ = true;
   }
   void Flush() {
@@ -164,6 +274,8 @@ class PosixOutputFile : public OutputFile {
 
   int fd_;
   std::string temp_, final_;
+  std::string earlier_;  // the earlier file's name after Commit; empty: none kept
+  bool had_file_ = false;
   std::vector<char> buffer_;
   bool failed_ = false;
   bool committed_ = false;
@@ -206,12 +318,20 @@ std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, Ope
 }
 
 std::unique_ptr<OutputFile> RealFileSystem::Create(const std::string& name, std::string* error) {
-  static int counter = 0;
-  std::string temp = FolderOf(name) + "/.kavinta-" + std::to_string(getpid()) + "-" +
-                     std::to_string(++counter) + ".tmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *error = Reason(errno);
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && ReadOnly(st)) {
+    *error = kReadOnly;
+    return nullptr;
+  }
+  RemoveLeftoversOf(name);
+  std::string temp;
+  int fd = -1;
+  const int err = MakeSideFile(name, ".tmp", &temp, [&fd](const std::string& path) {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 ? 0 : errno;
+  });
+  if (err != 0) {
+    *error = Reason(err);
     return nullptr;
   }
   return std::make_unique<PosixOutputFile>(fd, std::move(temp), name);

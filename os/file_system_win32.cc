@@ -3,6 +3,8 @@
 // system's code page.
 #include <windows.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,83 @@ class Win32InputFile : public InputFile {
   int64_t size_;
 };
 
+// When this process began: what a killed run left is older.
+const FILETIME kProcessStart = [] {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return now;
+}();
+
+std::string InFolder(const std::string& folder, const std::string& entry) {
+  if (folder.empty() || IsSeparator(folder.back()) || folder.back() == ':') return folder + entry;
+  return folder + "\\" + entry;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int size = static_cast<int>(wide.size());
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+/// Removes the temporary files that killed runs left for a final name,
+/// those older than this process; each folder is read once.
+void RemoveLeftoversOf(const std::string& final_name) {
+  static std::map<std::string, std::vector<std::string>> leftovers;  // by folder
+  const std::string folder = FolderOf(final_name);
+  auto found = leftovers.find(folder);
+  if (found == leftovers.end()) {
+    found = leftovers.emplace(folder, std::vector<std::string>()).first;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(Wide(InFolder(folder, ".kavinta-*")).c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            CompareFileTime(&entry.ftLastWriteTime, &kProcessStart) < 0) {
+          found->second.push_back(Utf8(entry.cFileName));
+        }
+      } while (FindNextFileW(search, &entry));
+      FindClose(search);
+    }
+  }
+  std::vector<std::string>& names = found->second;
+  for (size_t k = 0; k < names.size();) {
+    if (IsTemporaryOf(names[k], final_name)) {
+      DeleteFileW(Wide(InFolder(folder, names[k])).c_str());
+      names[k] = names.back();
+      names.pop_back();
+    } else {
+      ++k;
+    }
+  }
+}
+
+constexpr const char* kReadOnly = "salt okunur";
+
+/// Whether the attributes are those of an existing file that is read-only.
+bool ReadOnly(DWORD attrs) {
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attrs & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+/// A side file of `final_name` that does not exist yet, made by `make`
+/// (which returns 0, or the system's error): a name a leftover holds is
+/// skipped for the next one.
+DWORD MakeSideFile(const std::string& final_name, const char* ending, std::string* path,
+                   const std::function<DWORD(const std::string&)>& make) {
+  static int counter = 0;
+  const std::string folder = FolderOf(final_name);
+  DWORD err = ERROR_FILE_EXISTS;
+  for (int tries = 0; tries < 1000 && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS);
+       ++tries) {
+    *path = InFolder(folder, SideFileName(final_name, GetCurrentProcessId(), ++counter, ending));
+    err = make(*path);
+  }
+  return err;
+}
+
 class Win32OutputFile : public OutputFile {
  public:
   Win32OutputFile(HANDLE h, std::string temp, std::string final_name)
@@ -152,6 +231,8 @@ class Win32OutputFile : public OutputFile {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
     if (!committed_) DeleteFileW(Wide(temp_).c_str());
     UnregisterTempFile(temp_);
+    // The earlier file is no longer needed once the output stays.
+    if (committed_ && !earlier_.empty()) DeleteFileW(Wide(earlier_).c_str());
   }
 
   void Write(const void* p, size_t n) override {
@@ -178,14 +259,55 @@ class Win32OutputFile : public OutputFile {
   bool Commit() override {
     if (!Close()) return false;
     const std::wstring final_name = Wide(final_);
+    const DWORD attrs = GetFileAttributesW(final_name.c_str());
+    had_file_ = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (had_file_) {
+      if (ReadOnly(attrs)) {
+        if (!failed_) error_ = kReadOnly;
+        failed_ = true;
+        return false;
+      }
+      // The name keeps the attributes it had.
+      SetFileAttributesW(Wide(temp_).c_str(),
+                         attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+      // The earlier file stays reachable under a name of its own until the
+      // output stays; where the file system has no links (FAT), it cannot
+      // come back.
+      if (MakeSideFile(final_, ".bak", &earlier_, [&final_name](const std::string& path) {
+            return CreateHardLinkW(Wide(path).c_str(), final_name.c_str(), nullptr)
+                       ? DWORD{0}
+                       : GetLastError();
+          }) != 0) {
+        earlier_.clear();
+      }
+    }
     if (!MoveFileExW(Wide(temp_).c_str(), final_name.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       const DWORD err = GetLastError();
       if (!failed_) error_ = RenameFailure(err, final_name);
       failed_ = true;
+      if (!earlier_.empty()) DeleteFileW(Wide(earlier_).c_str());
+      earlier_.clear();
       return false;
     }
     committed_ = true;
+    return true;
+  }
+
+  bool Undo() override {
+    if (!committed_) return true;
+    const std::wstring final_name = Wide(final_);
+    if (!earlier_.empty()) {
+      if (!MoveFileExW(Wide(earlier_).c_str(), final_name.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return false;
+      }
+      earlier_.clear();
+    } else if (had_file_ || !DeleteFileW(final_name.c_str())) {
+      return false;
+    }
+    committed_ = false;
     return true;
   }
 
@@ -217,6 +339,8 @@ class Win32OutputFile : public OutputFile {
 
   HANDLE h_;
   std::string temp_, final_;
+  std::string earlier_;  // the earlier file's name after Commit; empty: none kept
+  bool had_file_ = false;
   std::vector<char> buffer_;
   bool failed_ = false;
   bool committed_ = false;
@@ -282,17 +406,22 @@ std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, Ope
 }
 
 std::unique_ptr<OutputFile> RealFileSystem::Create(const std::string& name, std::string* error) {
-  static int counter = 0;
-  std::string folder = FolderOf(name);
-  if (!folder.empty() && !IsSeparator(folder.back()) && folder.back() != ':') folder += '\\';
-  std::string temp = folder + ".kavinta-" + std::to_string(GetCurrentProcessId()) + "-" +
-                     std::to_string(++counter) + ".tmp";
-  // Others may read and delete it meanwhile: an interrupt's cleanup on
-  // another thread removes it even while it is open here.
-  HANDLE h = CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    *error = Reason(GetLastError());
+  if (ReadOnly(GetFileAttributesW(Wide(name).c_str()))) {
+    *error = kReadOnly;
+    return nullptr;
+  }
+  RemoveLeftoversOf(name);
+  std::string temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD err = MakeSideFile(name, ".tmp", &temp, [&h](const std::string& path) {
+    // Others may read and delete it meanwhile: an interrupt's cleanup on
+    // another thread removes it even while it is open here.
+    h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h != INVALID_HANDLE_VALUE ? DWORD{0} : GetLastError();
+  });
+  if (err != 0) {
+    *error = Reason(err);
     return nullptr;
   }
   return std::make_unique<Win32OutputFile>(h, std::move(temp), name);

@@ -201,8 +201,13 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   if (!report.ok) {
     std::string message = who + "çıkış dosyası yazılamadı: " + report.failed_name;
     if (!report.reason.empty()) message += " (" + report.reason + ")";
-    message += report.renamed_earlier ? "; bundan önceki çıkış dosyaları yenilendi\n"
-                                      : "; önceki dosyalar olduğu gibi kaldı\n";
+    if (report.changed.empty()) {
+      message += "; önceki dosyalar olduğu gibi kaldı\n";
+    } else {
+      message += "; eskisi geri konamayan dosyalar:";
+      for (const std::string& name : report.changed) message += " " + name;
+      message += "\n";
+    }
     output.Err(message);
     return kExitOutputFailed;
   }

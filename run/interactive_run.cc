@@ -111,9 +111,13 @@ void WriteOutput(const Program& program, RunState& s) {
     if (!report.reason.empty()) {
       s.notes.push_back(std::string("(").append(Utf8ToCp857(report.reason)).append(")"));
     }
-    s.notes.push_back(Utf8ToCp857(report.renamed_earlier
-                                      ? "Bundan önceki çıkış dosyaları yenilendi."
-                                      : "Önceki dosyalar olduğu gibi kaldı."));
+    if (report.changed.empty()) {
+      s.notes.push_back(Utf8ToCp857("Önceki dosyalar olduğu gibi kaldı."));
+    } else {
+      // Each name that changed all the same, on its own line.
+      s.notes.push_back(Utf8ToCp857("Eskisi geri konamayan dosyalar:"));
+      for (const std::string& name : report.changed) s.notes.push_back("  " + name);
+    }
   } else {
     if (IsUtf8(s.encoding)) {
       s.notes.insert(s.notes.begin(),

@@ -22,30 +22,33 @@ OutputSet::Result OutputSet::CommitAll() {
     Entry& e = files_[k];
     if (e.dropped) continue;
     if (!e.file) {
-      result = {false, static_cast<int>(k), e.create_error, false};
+      result = {false, static_cast<int>(k), e.create_error, {}};
     } else if (!e.file->Close()) {
-      result = {false, static_cast<int>(k), e.file->error(), false};
+      result = {false, static_cast<int>(k), e.file->error(), {}};
     }
   }
   if (!result.ok) {
     for (Entry& e : files_) e.file.reset();
     return result;
   }
-  bool renamed_any = false;
-  for (size_t k = 0; k < files_.size(); ++k) {
+  std::vector<size_t> committed;
+  for (size_t k = 0; k < files_.size() && result.ok; ++k) {
     Entry& e = files_[k];
     if (e.dropped) continue;
-    // After a failed rename the rest are not renamed: their temporary files
-    // go and their final names keep the earlier files.
-    if (result.ok) {
-      if (e.file->Commit()) {
-        renamed_any = true;
-      } else {
-        result = {false, static_cast<int>(k), e.file->error(), renamed_any};
-      }
+    if (e.file->Commit()) {
+      committed.push_back(k);
+    } else {
+      result = {false, static_cast<int>(k), e.file->error(), {}};
     }
-    e.file.reset();
   }
+  if (!result.ok) {
+    // The files put in place go back, the last first.
+    for (auto it = committed.rbegin(); it != committed.rend(); ++it) {
+      if (!files_[*it].file->Undo())
+        result.changed.insert(result.changed.begin(), static_cast<int>(*it));
+    }
+  }
+  for (Entry& e : files_) e.file.reset();
   return result;
 }
 

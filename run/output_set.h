@@ -1,8 +1,10 @@
 // The output files of one run, written together: each goes to a temporary
 // file beside its final name, and only when every one of them was written
-// completely are they renamed over their names, in the order they were
-// added. A failure names the file and says why; then no final name is
-// touched, except by a rename that succeeded before a later one failed.
+// completely are they put in place, in the order they were added. They are
+// put in place all or none: when one cannot be, those put in place before
+// it are undone, their names holding their earlier files again. A failure
+// names the file and says why, and which names changed all the same (where
+// an earlier file could not be put back).
 #pragma once
 
 #include <memory>
@@ -27,11 +29,12 @@ class OutputSet {
 
   struct Result {
     bool ok = true;
-    int failed = -1;               ///< the index of the file that failed
-    std::string reason;            ///< why, in Turkish (UTF-8); may be empty
-    bool renamed_earlier = false;  ///< files before it were already put in place
+    int failed = -1;     ///< the index of the file that failed
+    std::string reason;  ///< why, in Turkish (UTF-8); may be empty
+    /// Files put in place before the failure that could not be undone.
+    std::vector<int> changed;
   };
-  /// Closes every file and, when all are sound, renames them into place.
+  /// Closes every file and, when all are sound, puts them in place.
   Result CommitAll();
 
  private:

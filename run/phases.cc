@@ -62,7 +62,11 @@ WriteReport FileWriting::Commit() {
       if (index_in_set_[k] == committed.failed) report.failed_name = names_[k].shown_name;
     }
     report.reason = committed.reason;
-    report.renamed_earlier = committed.renamed_earlier;
+    for (int changed : committed.changed) {
+      for (size_t k = 0; k < names_.size(); ++k) {
+        if (index_in_set_[k] == changed) report.changed.push_back(names_[k].shown_name);
+      }
+    }
     return report;
   }
   // A file the writer left out may have an earlier file of its name that

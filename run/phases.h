@@ -47,7 +47,9 @@ struct WriteReport {
   bool ok = true;
   std::string failed_name;  ///< shown name of the file that failed
   std::string reason;       ///< why, Turkish (UTF-8), may be empty
-  bool renamed_earlier = false;
+  /// Files put in place before the one that failed that could not be put
+  /// back (shown names); the other files stayed as they were.
+  std::vector<std::string> changed;
   /// Earlier files that should have gone but stayed (shown names, with
   /// the program's note for each).
   std::vector<std::pair<std::string_view, std::string>> earlier_stayed;

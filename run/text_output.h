@@ -183,6 +183,7 @@ class GatheredOutput : public OutputFile {
   }
   bool Close() override { return !failed_; }
   bool Commit() override { return !failed_; }
+  bool Undo() override { return true; }
   std::string error() const override { return failed_ ? "bellek yetmedi" : ""; }
   bool failed() const { return failed_; }
   /// Everything written, as one string (for tests).

@@ -126,16 +126,43 @@ class MemoryOutput : public OutputFile {
   void Write(const void* p, size_t n) override { bytes_.append(static_cast<const char*>(p), n); }
   bool Close() override { return true; }
   bool Commit() override {
+    if (fs_.read_only.count(name_) != 0 && fs_.files.count(name_) != 0) {
+      error_ = "salt okunur";
+      return false;
+    }
+    if (fs_.folders.count(name_) != 0) {
+      error_ = "aynı adda bir klasör var";
+      return false;
+    }
+    auto found = fs_.files.find(name_);
+    had_earlier_ = found != fs_.files.end();
+    if (had_earlier_) earlier_ = found->second;
     fs_.files[name_] = std::move(bytes_);
     fs_.log.push_back("commit " + name_);
+    committed_ = true;
     return true;
   }
-  std::string error() const override { return {}; }
+  bool Undo() override {
+    if (!committed_) return true;
+    if (had_earlier_) {
+      fs_.files[name_] = earlier_;
+    } else {
+      fs_.files.erase(name_);
+    }
+    fs_.log.push_back("undo " + name_);
+    committed_ = false;
+    return true;
+  }
+  std::string error() const override { return error_; }
 
  private:
   MemoryFileSystem& fs_;
   std::string name_;
   std::string bytes_;
+  bool committed_ = false;
+  bool had_earlier_ = false;
+  std::string earlier_;
+  std::string error_;
 };
 
 }  // namespace
@@ -156,6 +183,10 @@ std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& name, st
   log.push_back("create " + name);
   if (!IsFolder(FolderOf(name))) {
     *error = "klasör yok";
+    return nullptr;
+  }
+  if (read_only.count(name) != 0 && files.count(name) != 0) {
+    *error = "salt okunur";
     return nullptr;
   }
   return std::make_unique<MemoryOutput>(*this, name);
@@ -196,6 +227,8 @@ const char* FaultName(Fault f) {
       return "remove";
     case Fault::kRead:
       return "read";
+    case Fault::kUndo:
+      return "undo";
   }
   return "?";
 }
@@ -258,6 +291,7 @@ class FailingOutput : public OutputFile {
     }
     return inner_->Commit();
   }
+  bool Undo() override { return fault_ != Fault::kUndo && inner_->Undo(); }
   std::string error() const override {
     if (failed_) return fault_ == Fault::kRename ? "yeniden adlandırılamadı" : "diskte yer yok";
     return inner_->error();

@@ -100,14 +100,17 @@ class StringInput : public InputFile {
 
 /// A file system held in memory: files are byte strings under their names
 /// (UTF-8, as the programs pass them); an output reaches its name only when
-/// it is committed. Opening a name in a folder that does not exist, or a
-/// folder, fails as "another failure", as on a real disk. Records every
-/// operation in `log`, one line each: "open NAME", "create NAME", "commit
-/// NAME", "remove NAME".
+/// it is committed, and an undone output puts back what the name held. A
+/// name in `read_only` that holds a file is never replaced, and a name
+/// that is a folder is never committed over. Opening a name in a folder
+/// that does not exist, or a folder, fails as "another failure", as on a
+/// real disk. Records every operation in `log`, one line each: "open NAME",
+/// "create NAME", "commit NAME", "undo NAME", "remove NAME".
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;
   std::set<std::string> folders = {"."};
+  std::set<std::string> read_only;
   std::vector<std::string> log;
   /// The most bytes one read of an input hands out.
   size_t read_chunk = 1 << 20;
@@ -123,13 +126,14 @@ class MemoryFileSystem : public FileSystem {
 };
 
 /// A fault a test asks for.
-enum class Fault { kCreate, kWrite, kClose, kRename, kRemove, kRead };
+enum class Fault { kCreate, kWrite, kClose, kRename, kRemove, kRead, kUndo };
 const char* FaultName(Fault f);
 
 /// Passes everything to another file system, except the faults a test asks
 /// for: for a chosen name, creating, writing, closing or renaming the output
-/// fails the way a read-only folder or a full disk makes it fail, removing it
-/// fails, or reading the input stops with an error after some bytes.
+/// fails the way a read-only folder or a full disk makes it fail, putting
+/// back its earlier file fails, removing it fails, or reading the input
+/// stops with an error after some bytes.
 class FaultFileSystem : public FileSystem {
  public:
   explicit FaultFileSystem(FileSystem& inner) : inner_(inner) {}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -144,6 +145,99 @@ TEST_F(RealFileSystemTest, AFileOverTheSizeLimitIsReportedWhenClosed) {
   EXPECT_FALSE(file->Commit());
   file.reset();
   EXPECT_TRUE(FolderNames().empty());
+}
+
+// A file without write permission is never replaced, also when it became
+// read-only after its output began; a replaced file keeps its permissions.
+TEST_F(RealFileSystemTest, AReadOnlyFileStaysAndAReplacedOneKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  WriteFileBytes("salt.txt", "earlier");
+  fs::permissions("salt.txt",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string error;
+  EXPECT_EQ(fs_.Create("salt.txt", &error), nullptr);
+  EXPECT_EQ(error, "salt okunur");
+
+  WriteFileBytes("sonra.txt", "earlier");
+  std::unique_ptr<OutputFile> later = fs_.Create("sonra.txt", &error);
+  ASSERT_TRUE(later) << error;
+  later->Write("new", 3);
+  fs::permissions("sonra.txt", fs::perms::owner_read);
+  EXPECT_FALSE(later->Commit());
+  EXPECT_EQ(later->error(), "salt okunur");
+  later.reset();
+
+  WriteFileBytes("ozel.txt", "earlier");
+  fs::permissions("ozel.txt", fs::perms::owner_read | fs::perms::owner_write);
+  std::unique_ptr<OutputFile> own = fs_.Create("ozel.txt", &error);
+  ASSERT_TRUE(own) << error;
+  own->Write("new", 3);
+  EXPECT_TRUE(own->Commit());
+  own.reset();
+  EXPECT_EQ(ReadFileBytes("ozel.txt"), "new");
+  EXPECT_EQ(fs::status("ozel.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFileBytes("salt.txt"), "earlier");
+  EXPECT_EQ(ReadFileBytes("sonra.txt"), "earlier");
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"ozel.txt", "salt.txt", "sonra.txt"}));
+}
+
+// A committed output can be undone: the name holds its earlier file again,
+// or nothing where it had none. One that stays leaves no earlier file beside it.
+TEST_F(RealFileSystemTest, AnUndoneOutputPutsBackWhatItsNameHeld) {
+  WriteFileBytes("var.txt", "earlier");
+  std::string error;
+  std::unique_ptr<OutputFile> replaced = fs_.Create("var.txt", &error);
+  std::unique_ptr<OutputFile> fresh = fs_.Create("yeni.txt", &error);
+  ASSERT_TRUE(replaced && fresh) << error;
+  replaced->Write("new", 3);
+  fresh->Write("new", 3);
+  ASSERT_TRUE(replaced->Commit());
+  ASSERT_TRUE(fresh->Commit());
+  EXPECT_EQ(ReadFileBytes("var.txt"), "new");
+  EXPECT_TRUE(replaced->Undo());
+  EXPECT_TRUE(fresh->Undo());
+  replaced.reset();
+  fresh.reset();
+  EXPECT_EQ(ReadFileBytes("var.txt"), "earlier");
+  EXPECT_EQ(FolderNames(), std::set<std::string>{"var.txt"});
+
+  std::unique_ptr<OutputFile> kept = fs_.Create("var.txt", &error);
+  kept->Write("new", 3);
+  ASSERT_TRUE(kept->Commit());
+  kept.reset();
+  EXPECT_EQ(ReadFileBytes("var.txt"), "new");
+  EXPECT_EQ(FolderNames(), std::set<std::string>{"var.txt"});
+}
+
+// A temporary name a leftover holds is skipped; the temporary files that a
+// killed run left for the same output are removed when they are older than
+// this run, those of other outputs and newer ones stay.
+TEST_F(RealFileSystemTest, LeftoverTemporaryFilesNeitherBlockNorStay) {
+  const uint64_t pid = static_cast<uint64_t>(getpid());
+  std::set<std::string> planted;
+  for (int n = 1; n <= 200; ++n) {
+    const std::string name = SideFileName("x.txt", pid, n, ".tmp");
+    WriteFileBytes(name, "in the way");
+    planted.insert(name);
+  }
+  const std::string old_of_x = SideFileName("x.txt", 1, 1, ".tmp");
+  const std::string old_of_y = SideFileName("y.txt", 1, 1, ".tmp");
+  const std::string old_kept = SideFileName("x.txt", 1, 2, ".bak");
+  for (const std::string& name : {old_of_x, old_of_y, old_kept}) {
+    WriteFileBytes(name, "left by a killed run");
+    std::filesystem::last_write_time(
+        name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  std::string error;
+  std::unique_ptr<OutputFile> file = fs_.Create("x.txt", &error);
+  ASSERT_TRUE(file) << error;
+  file->Write("new", 3);
+  ASSERT_TRUE(file->Commit());
+  file.reset();
+  EXPECT_EQ(ReadFileBytes("x.txt"), "new");
+  std::set<std::string> want = planted;
+  want.insert({"x.txt", old_of_y, old_kept});
+  EXPECT_EQ(FolderNames(), want);
 }
 
 TEST_F(RealFileSystemTest, AReadOnlyFolderHasNoRoomForTheTemporaryFile) {

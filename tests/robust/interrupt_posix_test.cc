@@ -4,8 +4,6 @@
 // process (a death test) with the keys coming from a pipe; the file system
 // sends SIGTERM itself at a chosen moment and aborts the child if the run
 // reads or renames on after it.
-#include "os/interrupt.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <string>
 
 #include "console/terminal_posix.h"
+#include "os/interrupt.h"
 #include "run/interactive_run.h"
 #include "tests/harness.h"
 
@@ -80,6 +79,7 @@ class SignallingFileSystem : public FileSystem {
       if (signal_) std::abort();  // a file put in place after the signal
       return inner_->Commit();
     }
+    bool Undo() override { return inner_->Undo(); }
     std::string error() const override { return inner_->error(); }
 
    private:

@@ -8,6 +8,7 @@
 // the in-memory file system; the failures of a real (POSIX) disk follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -63,12 +64,6 @@ TEST(WriteFaultTest, EveryOutputOfEveryProgramUnderEveryFault) {
       {Fault::kRename, "yeniden adlandırılamadı"},
   };
   for (const ProgramCase& p : kBothPrograms) {
-    // The files of a complete run, for those a late rename failure renews.
-    MemoryFileSystem complete;
-    complete.files["x.txt"] = kSmallInput;
-    ProgramRun reference(*p.program, complete, RunKeys(p, "x"));
-    ASSERT_EQ(complete.files.size(), Outputs(p).size() + 1);
-
     const std::vector<std::string> outputs = Outputs(p);
     for (size_t k = 0; k < outputs.size(); ++k) {
       for (const auto& f : faults) {
@@ -83,24 +78,55 @@ TEST(WriteFaultTest, EveryOutputOfEveryProgramUnderEveryFault) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.state->outcome, Outcome::kGoOn);
 
-        // Every file is checked before any is renamed; only a rename that
-        // fails comes after the renames of the files before it.
-        const bool renewed_some = f.fault == Fault::kRename && k > 0;
+        // Every file is checked before any is put in place; a file that
+        // cannot be put in place comes after those before it, which go back.
         const std::vector<std::string> renamed(
             outputs.begin(), outputs.begin() + (f.fault == Fault::kRename ? k : 0));
         EXPECT_EQ(memory.Logged("commit"), renamed);
+        EXPECT_EQ(memory.Logged("undo"),
+                  std::vector<std::string>(renamed.rbegin(), renamed.rend()));
         EXPECT_TRUE(memory.Logged("remove").empty());
         std::map<std::string, std::string> want = {{"x.txt", kSmallInput}};
         for (const std::string& name : outputs) want[name] = "earlier " + name;
-        for (const std::string& name : renamed) want[name] = complete.files[name];
         EXPECT_EQ(memory.files, want);
 
-        ExpectFailureScreen(run, p, failing, f.reason,
-                            renewed_some ? "Bundan önceki çıkış dosyaları yenilendi."
-                                         : "Önceki dosyalar olduğu gibi kaldı.");
+        ExpectFailureScreen(run, p, failing, f.reason, "Önceki dosyalar olduğu gibi kaldı.");
       }
     }
   }
+}
+
+// Where an earlier file cannot be put back after a later output failed, the
+// screen and the command line name each file that changed all the same.
+TEST(WriteFaultTest, AFileThatCannotBePutBackIsNamed) {
+  const ProgramCase& p = kBothPrograms[0];
+  MemoryFileSystem memory;
+  memory.files["x.txt"] = kSmallInput;
+  for (const std::string& name : Outputs(p)) memory.files[name] = "earlier " + name;
+  FaultFileSystem fs(memory);
+  fs.Fail("xDizin.txt", Fault::kUndo);
+  fs.Fail("MBS.txt", Fault::kRename);
+  ProgramRun run(*p.program, fs, RunKeys(p, "x"));
+  EXPECT_EQ(memory.Logged("undo"), std::vector<std::string>{"xSorun.txt"});
+  EXPECT_NE(memory.files["xDizin.txt"], "earlier xDizin.txt");
+  EXPECT_EQ(memory.files["xSorun.txt"], "earlier xSorun.txt");
+  EXPECT_EQ(memory.files["MBS.txt"], "earlier MBS.txt");
+  EXPECT_EQ(run.From25(19), "Eskisi geri konamayan dosyalar:");
+  EXPECT_EQ(run.From25(20), "  xDizin.txt");
+
+  MemoryFileSystem again;
+  again.files["x.txt"] = kSmallInput;
+  for (const std::string& name : Outputs(p)) again.files[name] = "earlier " + name;
+  FaultFileSystem faulty(again);
+  faulty.Fail("xDizin.txt", Fault::kUndo);
+  faulty.Fail("MBS.txt", Fault::kRename);
+  CapturedOutput output;
+  const std::vector<std::string> args = {"-q", "x"};
+  EXPECT_EQ(RunCommandLine(kIndexProgram, ParseCommandLine(kIndexProgram, args), faulty, output),
+            kExitOutputFailed);
+  EXPECT_EQ(output.err,
+            "kavinta23: çıkış dosyası yazılamadı: MBS.txt (yeniden adlandırılamadı); eskisi geri "
+            "konamayan dosyalar: xDizin.txt\n");
 }
 
 // Without an invalid word the index leaves its problem file out and removes
@@ -138,40 +164,54 @@ void ExpectEarlierFolder(const ProgramCase& p, const std::string& input) {
     if (std::filesystem::is_regular_file(name)) after[name] = ReadFileBytes(name);
   }
   std::map<std::string, std::string> before = {{"x.txt", input}};
-  for (const std::string& name : Outputs(p)) before[name] = "earlier " + name;
-  if (std::filesystem::is_directory("xDizin.txt")) {
-    before.erase("xDizin.txt");
-    EXPECT_EQ(ReadFileBytes("xDizin.txt/earlier"), "earlier");
+  for (const std::string& name : Outputs(p)) {
+    if (std::filesystem::is_directory(name)) {
+      EXPECT_EQ(ReadFileBytes(name + "/earlier"), "earlier");
+    } else {
+      before[name] = "earlier " + name;
+    }
   }
   EXPECT_EQ(after, before);
   EXPECT_EQ(FolderNames().size(), Outputs(p).size() + 1);
 }
 
 // The failures the real disk gives itself, each with its reason from the
-// system's error.
+// system's error; the outputs are put in place all or none, also when the
+// last of them fails after the others were put in place.
 TEST(WriteFaultTest, TheRealDisksFailuresAreShownInRedAndLeaveTheEarlierFiles) {
   const struct {
     const char* what;
     std::string input;
     bool limit_file_size;
-    bool folder_under_the_name;
+    const char* folder_under;  // an output's name that is a folder
+    const char* read_only;     // an output's name whose file may not be written
+    const char* failing;
     const char* reason;
   } cases[] = {
-      {"the disk fills in the middle of the file", LargeInput(), true, false,
-       "dosya boyu sınırı aşıldı"},
-      {"a folder stands under the final name", kSmallInput, false, true,
-       "aynı adda bir klasör var"},
+      {"the disk fills in the middle of the file", LargeInput(), true, nullptr, nullptr,
+       "xDizin.txt", "dosya boyu sınırı aşıldı"},
+      {"a folder stands under the final name", kSmallInput, false, "xDizin.txt", nullptr,
+       "xDizin.txt", "aynı adda bir klasör var"},
+      {"a folder stands under the last output's name", kSmallInput, false, "MBS.txt", nullptr,
+       "MBS.txt", "aynı adda bir klasör var"},
+      {"the earlier index is read-only", kSmallInput, false, nullptr, "xDizin.txt", "xDizin.txt",
+       "salt okunur"},
   };
   for (const auto& c : cases) {
     for (const ProgramCase& p : kBothPrograms) {
+      const std::vector<std::string> outputs = Outputs(p);
+      if (std::find(outputs.begin(), outputs.end(), c.failing) == outputs.end()) continue;
       SCOPED_TRACE(std::string(p.name) + ": " + c.what);
       ScopedTempDir dir;
       WriteFileBytes("x.txt", c.input);
-      for (const std::string& name : Outputs(p)) WriteFileBytes(name, "earlier " + name);
-      if (c.folder_under_the_name) {
-        std::filesystem::remove("xDizin.txt");
-        std::filesystem::create_directory("xDizin.txt");
-        WriteFileBytes("xDizin.txt/earlier", "earlier");
+      for (const std::string& name : outputs) WriteFileBytes(name, "earlier " + name);
+      if (c.folder_under != nullptr) {
+        std::filesystem::remove(c.folder_under);
+        std::filesystem::create_directory(c.folder_under);
+        WriteFileBytes(std::string(c.folder_under) + "/earlier", "earlier");
+      }
+      if (c.read_only != nullptr) {
+        std::filesystem::permissions(c.read_only, std::filesystem::perms::owner_read);
       }
       RealFileSystem fs;
       std::unique_ptr<ProgramRun> run;
@@ -183,7 +223,11 @@ TEST(WriteFaultTest, TheRealDisksFailuresAreShownInRedAndLeaveTheEarlierFiles) {
       }
       EXPECT_EQ(run->status, 0);
       ExpectEarlierFolder(p, c.input);
-      ExpectFailureScreen(*run, p, "xDizin.txt", c.reason, "Önceki dosyalar olduğu gibi kaldı.");
+      ExpectFailureScreen(*run, p, c.failing, c.reason, "Önceki dosyalar olduğu gibi kaldı.");
+      if (c.read_only != nullptr) {
+        EXPECT_EQ(std::filesystem::status(c.read_only).permissions(),
+                  std::filesystem::perms::owner_read);
+      }
     }
   }
 }
