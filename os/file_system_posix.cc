@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,12 +46,23 @@ std::string Reason(int err) {
 
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, int64_t size) : fd_(fd), size_(size) {}
+  /// `waits`: a pipe or a device, which may keep a read waiting for long
+  /// (opened without blocking).
+  PosixInputFile(int fd, int64_t size, bool waits) : fd_(fd), size_(size), waits_(waits) {}
   ~PosixInputFile() override { close(fd_); }
   long Read(uint8_t* buf, size_t n) override {
     for (;;) {
+      // What may wait is waited for in short turns, so that a signal ends
+      // the run however long its writer stays silent (or absent).
+      if (waits_) {
+        pollfd ready{fd_, POLLIN, 0};
+        const int r = poll(&ready, 1, 100);
+        if (InterruptPending()) ExitForInterrupt();
+        if (r == 0 || (r < 0 && errno == EINTR)) continue;
+      }
       ssize_t got = read(fd_, buf, n);
       if (got >= 0) return static_cast<long>(got);
+      if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
       if (errno != EINTR) return -1;
       if (InterruptPending()) ExitForInterrupt();
     }
@@ -62,6 +74,7 @@ class PosixInputFile : public InputFile {
  private:
   int fd_;
   int64_t size_;
+  bool waits_;
 };
 
 /// A part of a file read through its descriptor with pread, which leaves
@@ -297,7 +310,12 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, OpenStatus* status) {
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // A named pipe would keep the open waiting for its writer: it is opened
+  // without waiting, and its reads wait in turns a signal can end.
+  struct stat before;
+  const bool waits =
+      stat(name.c_str(), &before) == 0 && (S_ISFIFO(before.st_mode) || S_ISSOCK(before.st_mode));
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | (waits ? O_NONBLOCK : 0));
   if (fd < 0) {
     const int open_error = errno;  // the folder's stat below may change errno
     // A missing file in an existing folder is "not found"; a missing folder,
@@ -314,7 +332,7 @@ std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, Ope
   }
   *status = OpenStatus::kOk;
   int64_t size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
-  return std::make_unique<PosixInputFile>(fd, size);
+  return std::make_unique<PosixInputFile>(fd, size, !S_ISREG(st.st_mode));
 }
 
 std::unique_ptr<OutputFile> RealFileSystem::Create(const std::string& name, std::string* error) {

@@ -160,7 +160,8 @@ std::string HelpText(const Program& p) {
        "  1  bir DOSYA bulunamadı, okunamadı ya da uygun kayıt içermiyor (ötekiler işlenir)\n"
        "  2  kullanım hatası; hiçbir dosya yazılmadı\n"
        "  3  bir çıkış dosyası yazılamadı (o DOSYA'nın önceki dosyaları olduğu gibi kalır)\n"
-       "  130, 143  Ctrl-C ya da SIGTERM ile kesildi; yarım dosya kalmaz\n";
+       "  130, 143, 129  Ctrl-C, SIGTERM ya da SIGHUP (kapanan uçbirim) ile kesildi;\n"
+       "                 yarım dosya kalmaz\n";
   return t;
 }
 

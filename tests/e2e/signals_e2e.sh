@@ -1,6 +1,7 @@
 # Ctrl-C and SIGTERM in every phase of a run, across both programs: the
 # banner, the name prompt, the count question, the reading of a large input
-# and the closing prompt. Each run must end promptly with 128 + the signal's
+# and the closing prompt; and SIGTERM, SIGINT and SIGHUP while the input is a
+# named pipe that gives nothing. Each run must end promptly with 128 + the signal's
 # number, still showing the screen of the phase it was in, and leave the
 # terminal as it found it (settings, cursor, colours). A run stopped before
 # its write phase leaves only its input in the folder; one stopped at its
@@ -18,13 +19,16 @@ source "$(dirname "$0")/runs.sh"
 
 kavinta23=$1
 kavinta20a=$2
+[[ $kavinta23 == /* ]] || kavinta23="$PWD/$kavinta23"
+[[ $kavinta20a == /* ]] || kavinta20a="$PWD/$kavinta20a"
 here=$(dirname "$0")
 sample23="$here/../../examples/ornek.txt"
 sample20a="$here/../freq/fixtures/ornek.txt"
 index_fixtures="$here/../index/fixtures"
 
 writer=
-trap '[[ -n $writer ]] && kill "$writer" 2>/dev/null; e2e_cleanup' EXIT
+silent_writer=
+trap '[[ -n $writer ]] && kill "$writer" 2>/dev/null; [[ -n $silent_writer ]] && kill "$silent_writer" 2>/dev/null; e2e_cleanup' EXIT
 
 # name, program, signal, input
 runs=(
@@ -161,4 +165,30 @@ done
 cmp -s "${work[closing20a]}/ornekDizin.txt" "$here/../freq/fixtures/ornekDizin.txt" ||
   e2e_fail "closing20a: ornekDizin.txt differs from the fixture"
 
-e2e_pass "Ctrl-C and SIGTERM in the banner, prompt, question, reading and closing phases"
+# A text that is a named pipe whose writer never comes, or comes and stays
+# silent: the command line waits for it, and each signal still ends the run
+# at once, with 128 + its number.
+fifo_dir=$(e2e_workdir)
+mkfifo "$fifo_dir/bos.txt" "$fifo_dir/sessiz.txt" || e2e_fail "cannot make the pipes"
+# Opens the pipe once the first run reads it, then writes nothing.
+sleep 60 >"$fifo_dir/sessiz.txt" &
+silent_writer=$!
+for entry in "bos TERM 143" "bos INT 130" "bos HUP 129" "sessiz TERM 143" "sessiz HUP 129"; do
+  read -r text sig want <<<"$entry"
+  (cd "$fifo_dir" && exec "$kavinta20a" -q "$text.txt" >/dev/null 2>&1) &
+  pid=$!
+  sleep 0.3
+  kill -"$sig" "$pid"
+  for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    e2e_fail "a run waiting on the pipe $text.txt did not end on SIG$sig"
+  fi
+  wait "$pid"
+  status=$?
+  [[ $status == "$want" ]] || e2e_fail "SIG$sig on a run waiting on $text.txt: status $status, expected $want"
+done
+kill "$silent_writer" 2>/dev/null
+run_check_no_temporary "$fifo_dir"
+
+e2e_pass "Ctrl-C and SIGTERM in the banner, prompt, question, reading and closing phases; every signal while a pipe's writer is absent or silent"
