@@ -69,10 +69,13 @@ fuzz:
 	done
 
 # Speed and memory: whole runs of both programs as processes through the
-# command line beside `tr | sort | uniq -c` (process_bench), then in-process
-# figures of the words layer and of the programs' phases.
+# command line beside `tr | sort | uniq -c` (process_bench), 10,000 short
+# texts in one call beside one text of their size and a loop of calls
+# (many_files_bench), then in-process figures of the words layer and of the
+# programs' phases.
 bench: build
 	$(BUILD)/process_bench
+	$(BUILD)/many_files_bench
 	$(BUILD)/words_bench
 	$(BUILD)/index_bench
 	$(BUILD)/freq_bench

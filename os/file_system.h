@@ -67,8 +67,15 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) = 0;
   /// Removes a file; true when it is gone (also when it never existed).
   virtual bool Remove(const std::string& name) = 0;
+  /// The identity of an existing file or folder: equal for two names
+  /// exactly when they lead to the same one. False when nothing exists
+  /// under the name.
+  virtual bool Identity(const std::string& name, std::string* id) = 0;
   /// True when both names lead to the same existing file.
-  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  bool SameFile(const std::string& a, const std::string& b) {
+    std::string ia, ib;
+    return Identity(a, &ia) && Identity(b, &ib) && ia == ib;
+  }
   /// True when the name is an existing folder.
   virtual bool IsFolder(const std::string& name) = 0;
 };
@@ -79,7 +86,7 @@ class RealFileSystem : public FileSystem {
   std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) override;
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) override;
   bool Remove(const std::string& name) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
+  bool Identity(const std::string& name, std::string* id) override;
   bool IsFolder(const std::string& name) override;
 };
 

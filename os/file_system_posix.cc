@@ -359,10 +359,11 @@ bool RealFileSystem::Remove(const std::string& name) {
   return unlink(name.c_str()) == 0 || errno == ENOENT;
 }
 
-bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+bool RealFileSystem::Identity(const std::string& name, std::string* id) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return false;
+  *id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  return true;
 }
 
 bool RealFileSystem::IsFolder(const std::string& name) {

@@ -433,11 +433,12 @@ bool RealFileSystem::Remove(const std::string& name) {
   return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
 }
 
-bool RealFileSystem::SameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION ia, ib;
-  if (!FileIdentity(a, &ia) || !FileIdentity(b, &ib)) return false;
-  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+bool RealFileSystem::Identity(const std::string& name, std::string* id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!FileIdentity(name, &info)) return false;
+  *id = std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+        ":" + std::to_string(info.nFileIndexLow);
+  return true;
 }
 
 bool RealFileSystem::IsFolder(const std::string& name) {

@@ -36,7 +36,7 @@ bool PlannedFailure() {
 // costs no mapping of its own, and AddressSanitizer sees a read past the
 // end of any block.
 namespace heap {
-void* Reserve(size_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
+void* Reserve(size_t bytes, Pages) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
 void Release(void* p, size_t) { std::free(p); }
 void* Resize(void* p, size_t bytes, size_t new_bytes) {
   void* moved = std::realloc(p, new_bytes == 0 ? 1 : new_bytes);
@@ -58,9 +58,9 @@ namespace blocks = system_memory;
 
 void ShareOneHeapArena() { system_memory::ShareOneHeapArena(); }
 
-void* ReserveLarge(size_t bytes) {
+void* ReserveLarge(size_t bytes, Pages pages) {
   if (PlannedFailure()) return nullptr;
-  return blocks::Reserve(bytes);
+  return blocks::Reserve(bytes, pages);
 }
 
 void ReleaseLarge(void* p, size_t bytes) { blocks::Release(p, bytes); }

@@ -30,8 +30,15 @@ constexpr size_t ReservedSize(size_t bytes) {
   return bytes < kBlockUnit / 8 ? bytes : (bytes + kBlockUnit - 1) / kBlockUnit * kBlockUnit;
 }
 
+/// How a block's pages are asked for. Huge pages (2 MiB where the system
+/// grants them) cost one fault and one TLB entry for 2 MiB, but the first
+/// touch of one zeroes all of it: a block that may stay nearly empty (the
+/// first chunk of a table, the first keys of a list) takes small pages, so
+/// that a short text costs little (a run over thousands of texts).
+enum class Pages { kHuge, kSmall };
+
 /// Reserves `bytes` of zero-filled address space; null when it cannot.
-void* ReserveLarge(size_t bytes);
+void* ReserveLarge(size_t bytes, Pages pages = Pages::kHuge);
 void ReleaseLarge(void* p, size_t bytes);
 /// Makes a reserved block of `bytes` one of `new_bytes`, keeping what the
 /// first min(bytes, new_bytes) held; a block that grows reads as zeros past
@@ -61,7 +68,7 @@ void ShareOneHeapArena();
 /// the faults a test asks for.
 namespace system_memory {
 void ShareOneHeapArena();
-void* Reserve(size_t bytes);
+void* Reserve(size_t bytes, Pages pages);
 void Release(void* p, size_t bytes);
 void* Resize(void* p, size_t bytes, size_t new_bytes);
 void Forget(void* p, size_t bytes);
@@ -114,18 +121,18 @@ class LargeBlock {
   }
 
   /// Reserves `bytes`; false (and no block) when the system refuses.
-  bool Reserve(size_t bytes) {
+  bool Reserve(size_t bytes, Pages pages = Pages::kHuge) {
     Reset();
-    p_ = static_cast<uint8_t*>(ReserveLarge(bytes));
+    p_ = static_cast<uint8_t*>(ReserveLarge(bytes, pages));
     bytes_ = p_ ? bytes : 0;
     return p_ != nullptr;
   }
   /// Makes the block `bytes` long, keeping what it holds (the whole block,
   /// or its first `bytes`), perhaps at another address; a block without
-  /// memory reserves. False, and the block as it was, when the system
-  /// refuses.
+  /// memory reserves, with small pages (a grown block takes huge ones).
+  /// False, and the block as it was, when the system refuses.
   bool Resize(size_t bytes) {
-    if (!p_) return Reserve(bytes);
+    if (!p_) return Reserve(bytes, Pages::kSmall);
     void* moved = ResizeLarge(p_, bytes_, bytes);
     if (!moved) return false;
     p_ = static_cast<uint8_t*>(moved);

@@ -43,12 +43,12 @@ void ShareOneHeapArena() {
 #endif
 }
 
-void* Reserve(size_t bytes) {
+void* Reserve(size_t bytes, Pages pages) {
   if (bytes == 0) bytes = 1;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
-  AdviseHugePages(p, bytes);
+  if (pages == Pages::kHuge) AdviseHugePages(p, bytes);
   return p;
 }
 
@@ -56,7 +56,7 @@ void* Resize(void* p, size_t bytes, size_t new_bytes) {
   if (bytes == 0) bytes = 1;
   if (new_bytes == 0) new_bytes = 1;
   if (!kPagesMove) {
-    void* copy = Reserve(new_bytes);
+    void* copy = Reserve(new_bytes, Pages::kHuge);
     if (copy == nullptr) return nullptr;
     std::memcpy(copy, p, bytes < new_bytes ? bytes : new_bytes);
     Release(p, bytes);
@@ -69,7 +69,8 @@ void* Resize(void* p, size_t bytes, size_t new_bytes) {
   // memory a run needs by the block's old size.)
   void* moved = mremap(p, bytes, new_bytes, MREMAP_MAYMOVE);
   if (moved == MAP_FAILED) return nullptr;
-  AdviseHugePages(moved, new_bytes);
+  // A block grown past a few huge pages is a large one.
+  if (new_bytes >= (size_t{4} << 20)) AdviseHugePages(moved, new_bytes);
   return moved;
 }
 

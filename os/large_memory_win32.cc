@@ -14,14 +14,14 @@ namespace kavinta::system_memory {
 // The heap needs nothing: a thread takes no address space of its own there.
 void ShareOneHeapArena() {}
 
-void* Reserve(size_t bytes) {
+void* Reserve(size_t bytes, Pages) {
   if (bytes == 0) bytes = 1;
   return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
 void* Resize(void* p, size_t bytes, size_t new_bytes) {
   // A block cannot grow in place for certain: a new one takes the bytes.
-  void* moved = Reserve(new_bytes);
+  void* moved = Reserve(new_bytes, Pages::kHuge);
   if (moved == nullptr) return nullptr;
   std::memcpy(moved, p, std::min(bytes, new_bytes));
   Release(p, bytes);

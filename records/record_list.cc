@@ -133,7 +133,10 @@ bool RecordList::RoomForKeys(int32_t count) {
   if (wide_) {
     // What the spare block holds matters only within a sort.
     spare_.Reset();
-    if (!spare_.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(uint32_t)))) return false;
+    if (!spare_.Reserve(ReservedSize(static_cast<size_t>(room) * sizeof(uint32_t)),
+                        room > kFirstKeys ? Pages::kHuge : Pages::kSmall)) {
+      return false;
+    }
   }
   key_room_ = static_cast<int32_t>(std::min<size_t>(capacity_, keys_.size() / key_bytes()));
   return true;

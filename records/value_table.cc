@@ -221,8 +221,10 @@ bool ValueTable::Store(const void* words, int n) {
   const size_t bytes = BlockBytes(n);
   if (chunk_used_ + bytes > kChunkBytes - kChunkSlack) {
     if (static_cast<int64_t>(chunks_.size()) == max_chunks_) return false;
+    // A table's first chunk may stay nearly empty (a short text): small
+    // pages; from its second on, the table is large.
     LargeBlock chunk;
-    if (!chunk.Reserve(kChunkBytes)) return false;
+    if (!chunk.Reserve(kChunkBytes, chunks_.empty() ? Pages::kSmall : Pages::kHuge)) return false;
     chunks_.push_back(std::move(chunk));
     chunk_used_ = 0;
   }
@@ -269,7 +271,7 @@ void ValueTable::EndRenumber() {
       const size_t bytes = BlockBytes(from[kLengthAt]);
       if (used + bytes > kChunkBytes - kChunkSlack) {
         LargeBlock chunk;
-        if (!chunk.Reserve(kChunkBytes)) break;
+        if (!chunk.Reserve(kChunkBytes, chunks_.size() > 1 ? Pages::kHuge : Pages::kSmall)) break;
         fresh.push_back(std::move(chunk));
         used = 0;
       }

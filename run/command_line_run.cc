@@ -249,19 +249,29 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
   };
   if (c.threads > 0) SetThreadCount(c.threads);
   if (!c.output_folder.empty() && !fs.IsFolder(c.output_folder)) {
-    return usage("böyle bir klasör yok: " + c.output_folder);
+    std::string ignored;
+    return usage(
+        (fs.Identity(c.output_folder, &ignored) ? "bir klasör değil: " : "böyle bir klasör yok: ") +
+        c.output_folder);
   }
   std::vector<Job> jobs;
   for (const std::string& file : c.files) jobs.push_back(MakeJob(program, c, file));
   // Nothing is written when an output would land on an input, or two texts
-  // would write the same file.
-  std::set<std::string> inputs, outputs;
-  for (const Job& job : jobs) inputs.insert(Plain(job.input));
+  // would write the same file: each name, and each existing file's
+  // identity, is looked up once in a set, so that a call of thousands of
+  // texts is checked in time linear in them.
+  std::set<std::string> inputs, input_files, outputs;
+  for (const Job& job : jobs) {
+    inputs.insert(Plain(job.input));
+    std::string id;
+    if (fs.Identity(job.input, &id)) input_files.insert(id);
+  }
   for (const Job& job : jobs) {
     for (const OutputName& out : job.outputs) {
       const std::string name = Plain(out.file_name);
-      bool on_input = inputs.count(name) != 0;
-      for (const Job& other : jobs) on_input = on_input || fs.SameFile(out.file_name, other.input);
+      std::string id;
+      const bool on_input = inputs.count(name) != 0 ||
+                            (fs.Identity(out.file_name, &id) && input_files.count(id) != 0);
       if (on_input) return usage("çıkış dosyası bir girişin üzerine yazılırdı: " + out.shown_name);
       if (!outputs.insert(name).second) {
         return usage("iki giriş aynı çıkış dosyasını yazardı: " + out.shown_name);

@@ -198,9 +198,12 @@ bool MemoryFileSystem::Remove(const std::string& name) {
   return true;
 }
 
-bool MemoryFileSystem::SameFile(const std::string& a, const std::string& b) {
-  auto plain = [](const std::string& s) { return s.rfind("./", 0) == 0 ? s.substr(2) : s; };
-  return plain(a) == plain(b) && files.count(plain(a)) != 0;
+bool MemoryFileSystem::Identity(const std::string& name, std::string* id) {
+  ++identity_lookups;
+  const std::string plain = name.rfind("./", 0) == 0 ? name.substr(2) : name;
+  if (files.count(plain) == 0 && folders.count(plain) == 0) return false;
+  *id = plain;
+  return true;
 }
 
 std::vector<std::string> MemoryFileSystem::Logged(std::string_view what) const {

@@ -114,11 +114,13 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> log;
   /// The most bytes one read of an input hands out.
   size_t read_chunk = 1 << 20;
+  /// How often a name's identity was looked up.
+  int64_t identity_lookups = 0;
 
   std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) override;
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) override;
   bool Remove(const std::string& name) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
+  bool Identity(const std::string& name, std::string* id) override;
   bool IsFolder(const std::string& name) override { return folders.count(name) != 0; }
 
   /// The log lines that begin with `what` ("create", "commit", ...).
@@ -148,8 +150,8 @@ class FaultFileSystem : public FileSystem {
   std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) override;
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) override;
   bool Remove(const std::string& name) override;
-  bool SameFile(const std::string& a, const std::string& b) override {
-    return inner_.SameFile(a, b);
+  bool Identity(const std::string& name, std::string* id) override {
+    return inner_.Identity(name, id);
   }
   bool IsFolder(const std::string& name) override { return inner_.IsFolder(name); }
 

@@ -41,8 +41,8 @@ class SignallingFileSystem : public FileSystem {
     return std::make_unique<Output>(std::move(file), when_ == When::kWriting);
   }
   bool Remove(const std::string& name) override { return real_.Remove(name); }
-  bool SameFile(const std::string& a, const std::string& b) override {
-    return real_.SameFile(a, b);
+  bool Identity(const std::string& name, std::string* id) override {
+    return real_.Identity(name, id);
   }
   bool IsFolder(const std::string& name) override { return real_.IsFolder(name); }
 

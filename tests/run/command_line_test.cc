@@ -58,6 +58,7 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrongAndWriteNothing) {
        {"-j-1", "a"},
        "kavinta20a: -j-1 seçeneği 1 ya da daha büyük bir sayı ister"},
       {&kIndexProgram, {"-o", "yok", "a"}, "kavinta23: böyle bir klasör yok: yok"},
+      {&kIndexProgram, {"-o", "a.txt", "a"}, "kavinta23: bir klasör değil: a.txt"},
       {&kIndexProgram, {"MBS"}, "kavinta23: çıkış dosyası bir girişin üzerine yazılırdı: MBS.txt"},
       {&kIndexProgram,
        {"a", "aDizin"},
@@ -197,6 +198,39 @@ TEST(CommandLineTest, TheProgressLineShowsOnlyOnATerminalAndIsClearedAtTheEnd) {
       }
     }
   }
+}
+
+// Thousands of texts in one call: each is checked against the others by
+// looking its names up once (not once for every other text), an output
+// that two of them would write is still found, and every text's files are
+// written.
+TEST(CommandLineTest, ThousandsOfTextsAreCheckedInLinearTime) {
+  constexpr int kTexts = 3000;
+  MemoryFileSystem fs;
+  fs.folders.insert("a");
+  fs.folders.insert("out");
+  std::vector<std::string> args = {"-q", "-o", "out"};
+  for (int i = 0; i < kTexts; ++i) {
+    const std::string name = "a/f" + std::to_string(i) + ".txt";
+    fs.files[name] = std::to_string(i) + " ev su\r\n";
+    args.push_back(name);
+  }
+  Call call = CallProgram(kIndexProgram, fs, args);
+  ASSERT_EQ(call.status, kExitDone) << call.err;
+  EXPECT_LE(fs.identity_lookups, 8 * kTexts);
+  EXPECT_EQ(fs.files.count("out/f2999Dizin.txt"), 1u);
+  EXPECT_EQ(fs.files.count("out/f0MBS.txt"), 1u);
+
+  // The same base name in two folders writes the same output.
+  fs.folders.insert("b");
+  fs.files["b/f17.txt"] = "1 ev\r\n";
+  args.push_back("b/f17.txt");
+  fs.log.clear();
+  call = CallProgram(kIndexProgram, fs, args);
+  EXPECT_EQ(call.status, kExitUsage);
+  EXPECT_EQ(call.err.rfind("kavinta23: iki giriş aynı çıkış dosyasını yazardı: out/f17", 0), 0u)
+      << call.err;
+  EXPECT_TRUE(fs.Logged("create").empty());
 }
 
 // --threads takes every spelling of an option with a value, and decides
