@@ -137,9 +137,16 @@ inline std::string Utf8AsWindows1254(std::string_view utf8) {
   return out;
 }
 
-/// The Windows-1254 text the line sinks read for `input`.
+/// The Windows-1254 text the line sinks read for `input`: a UTF-8 text
+/// converted, a marked text that is not UTF-8 after its mark, any other as
+/// it is.
 inline std::string AsRead(std::string_view input) {
-  return IsUtf8(EncodingOf(input)) ? Utf8AsWindows1254(input) : std::string(input);
+  const TextEncoding encoding = EncodingOf(input);
+  if (IsUtf8(encoding)) return Utf8AsWindows1254(input);
+  if (encoding == TextEncoding::kWindows1254AfterBom) {
+    return std::string(input.substr(sizeof kUtf8Bom));
+  }
+  return std::string(input);
 }
 
 /// A file of Windows-1254 text as a run writes it for an input in
@@ -219,12 +226,16 @@ inline std::vector<std::string> ScreenNotes(const MemoryConsole& console) {
   return notes;
 }
 
-/// The notes a complete run shows: the UTF-8 note for a UTF-8 input, then
-/// the capacity line when a word was not taken.
+/// The notes a complete run shows: the UTF-8 note for a UTF-8 input (or
+/// the note for a marked text that is not UTF-8), then the capacity line
+/// when a word was not taken.
 inline std::vector<std::string> ExpectedNotes(TextEncoding encoding, bool refused,
                                               int32_t capacity) {
   std::vector<std::string> notes;
   if (IsUtf8(encoding)) notes.push_back("Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı.");
+  if (encoding == TextEncoding::kWindows1254AfterBom) {
+    notes.push_back("Başında UTF-8 işareti var; metin Windows-1254 okundu.");
+  }
   if (refused) {
     notes.push_back("Yalnızca ilk " + std::to_string(capacity) +
                     " kelime alındı; gerisi okunmadı.");

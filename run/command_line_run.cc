@@ -214,8 +214,14 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   for (const auto& [note, name] : report.earlier_stayed)
     output.Err(who + std::string(note) + name + "\n");
   std::string summary = job.shown + ": " + std::to_string(records.size()) + " kelime, " +
-                        std::to_string(report.result.heads) + " madde başı; yazıldı" +
-                        (IsUtf8(read.encoding) ? " (UTF-8, girişi gibi):" : ":");
+                        std::to_string(report.result.heads) + " madde başı; yazıldı";
+  if (IsUtf8(read.encoding)) {
+    summary += " (UTF-8, girişi gibi):";
+  } else if (read.encoding == TextEncoding::kWindows1254AfterBom) {
+    summary += " (başında UTF-8 işareti var; metin Windows-1254 okundu):";
+  } else {
+    summary += ":";
+  }
   for (size_t k = 0; k < job.outputs.size(); ++k) {
     if (report.result.keep[k]) summary += " " + job.outputs[k].shown_name;
   }

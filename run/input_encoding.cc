@@ -160,8 +160,8 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
       head.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
     if (detector.settled()) break;
     if (!can_rewind && head.size() >= kPipeLookAhead) break;
-    // The second half holds a sequence that is not UTF-8, and the text has
-    // no mark: it is Windows-1254 whatever this half holds.
+    // The second half holds a sequence that is not UTF-8: the text is
+    // Windows-1254 whatever this half holds.
     if (second.settled()) break;
   }
   if (first_end >= 0) {
@@ -214,7 +214,9 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
     result.encoding = seen;
     raw = std::make_unique<ReplayedInput>(std::move(head), std::move(raw));
   }
-  if (IsUtf8(result.encoding)) {
+  if (result.encoding == TextEncoding::kWindows1254AfterBom) {
+    result.input = std::make_unique<SkippedInput>(std::move(raw), sizeof kUtf8Bom);
+  } else if (IsUtf8(result.encoding)) {
     if (can_rewind) {
       result.input =
           std::make_unique<Utf8Input>(std::move(raw), converted_size, std::move(line_starts));

@@ -1,8 +1,9 @@
 // The input as the line sinks read it: Windows-1254 bytes. A UTF-8 input is
-// told apart before reading (it begins with the byte order mark, or it is
-// valid UTF-8 from start to end with at least one multi-byte character) and
+// told apart before reading (it is valid UTF-8 from start to end, and begins
+// with the byte order mark or holds at least one multi-byte character) and
 // converted on the way in, one byte per character; any other input is read
-// as it is.
+// as it is, after the byte order mark if it has one (a Windows-1254 text an
+// editor marked: TextEncoding::kWindows1254AfterBom).
 //
 // Telling takes a pass over the input before the reading: it stops at once
 // at the first sequence that is not UTF-8, so a Windows-1254 text with
@@ -37,8 +38,5 @@ struct DecodedInput {
 /// more (SplitSizes::read_bytes) is looked at in two halves at once where a
 /// second thread may run; what it tells is the same.
 DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress);
-
-/// True for the UTF-8 encodings.
-inline bool IsUtf8(TextEncoding e) { return e != TextEncoding::kWindows1254; }
 
 }  // namespace kavinta

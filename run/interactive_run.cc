@@ -122,6 +122,9 @@ void WriteOutput(const Program& program, RunState& s) {
     if (IsUtf8(s.encoding)) {
       s.notes.insert(s.notes.begin(),
                      Utf8ToCp857("Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı."));
+    } else if (s.encoding == TextEncoding::kWindows1254AfterBom) {
+      s.notes.insert(s.notes.begin(),
+                     Utf8ToCp857("Başında UTF-8 işareti var; metin Windows-1254 okundu."));
     }
     for (const auto& [note, name] : report.earlier_stayed) {
       s.notes.push_back(Utf8ToCp857(note) + name);

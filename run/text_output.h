@@ -85,7 +85,7 @@ class TextOutput {
     if (file_ != nullptr && encoding_ == TextEncoding::kUtf8WithBom) {
       file_->Write(kUtf8Bom, sizeof kUtf8Bom);
     }
-    if (encoding_ != TextEncoding::kWindows1254) utf8_.reset(new uint8_t[3 * kSize]);
+    if (IsUtf8(encoding_)) utf8_.reset(new uint8_t[3 * kSize]);
   }
   ~TextOutput() { Flush(); }
   TextOutput(const TextOutput&) = delete;

@@ -15,6 +15,16 @@ long ReplayedInput::Read(uint8_t* buf, size_t n) {
   return rest_->Read(buf, n);
 }
 
+long SkippedInput::Read(uint8_t* buf, size_t n) {
+  while (left_ > 0) {
+    uint8_t dropped[4];
+    const long got = raw_->Read(dropped, static_cast<size_t>(std::min<int64_t>(left_, 4)));
+    if (got <= 0) return got;
+    left_ -= got;
+  }
+  return raw_->Read(buf, n);
+}
+
 long Utf8Input::Read(uint8_t* buf, size_t n) {
   for (;;) {
     const long got = Convert(buf, n);

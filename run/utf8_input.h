@@ -4,6 +4,7 @@
 // encoding, replayed before the rest.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,34 @@ class ReplayedInput : public InputFile {
   std::string head_;
   size_t at_ = 0;
   std::unique_ptr<InputFile> rest_;
+};
+
+/// A text after its first `skip` bytes (the byte order mark of a text that
+/// is not UTF-8 after all), with parts of its own.
+class SkippedInput : public InputFile {
+ public:
+  SkippedInput(std::unique_ptr<InputFile> raw, int64_t skip)
+      : raw_(std::move(raw)), skip_(skip), left_(skip) {}
+  long Read(uint8_t* buf, size_t n) override;
+  int64_t Size() override {
+    const int64_t size = raw_->Size();
+    return size < 0 ? size : std::max<int64_t>(0, size - skip_);
+  }
+  bool Rewind() override {
+    if (!raw_->Rewind()) return false;
+    left_ = skip_;
+    return true;
+  }
+  std::unique_ptr<InputFile> Part(int64_t from) override {
+    std::unique_ptr<InputFile> part = raw_->Part(from + skip_);
+    if (!part) return nullptr;
+    return std::make_unique<SkippedInput>(std::move(part), 0);
+  }
+
+ private:
+  std::unique_ptr<InputFile> raw_;
+  int64_t skip_;
+  int64_t left_;  // bytes still to leave out
 };
 
 /// Where a UTF-8 text can be read from in the middle: just after a line

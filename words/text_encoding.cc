@@ -198,8 +198,8 @@ uint8_t Windows1254ByteOf(uint32_t code_point) {
 void EncodingDetector::Feed(const uint8_t* p, size_t n) {
   size_t i = 0;
   while (i < n) {
-    // Invalid and unmarked: Windows-1254 whatever follows.
-    if (has_invalid_ && !has_bom_) break;
+    // Invalid: Windows-1254 whatever follows.
+    if (has_invalid_) break;
     if (sequence_.bytes_missing == 0) {
       const size_t ascii = CountAscii(p + i, n - i);
       i += ascii;
@@ -252,8 +252,9 @@ void EncodingDetector::Feed(const uint8_t* p, size_t n) {
 }
 
 TextEncoding EncodingDetector::Result() const {
-  if (has_bom_) return TextEncoding::kUtf8WithBom;
-  if (!has_invalid_ && sequence_.bytes_missing == 0 && has_multibyte_) return TextEncoding::kUtf8;
+  const bool valid = !has_invalid_ && sequence_.bytes_missing == 0;
+  if (has_bom_) return valid ? TextEncoding::kUtf8WithBom : TextEncoding::kWindows1254AfterBom;
+  if (valid && has_multibyte_) return TextEncoding::kUtf8;
   return TextEncoding::kWindows1254;
 }
 

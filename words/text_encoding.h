@@ -19,8 +19,17 @@ namespace kavinta {
 enum class TextEncoding {
   kWindows1254,
   kUtf8,         // valid UTF-8 with at least one multi-byte character, no mark
-  kUtf8WithBom,  // begins with the byte order mark; read as UTF-8 whatever follows
+  kUtf8WithBom,  // begins with the byte order mark, then valid UTF-8
+  /// Begins with the byte order mark, then goes on in something that is not
+  /// UTF-8 (a Windows-1254 text that an editor marked): read as Windows-1254
+  /// after the mark, its files written in Windows-1254.
+  kWindows1254AfterBom,
 };
+
+/// True for the UTF-8 encodings, whose files are written in UTF-8 too.
+inline bool IsUtf8(TextEncoding e) {
+  return e == TextEncoding::kUtf8 || e == TextEncoding::kUtf8WithBom;
+}
 
 /// The byte that a character Windows-1254 lacks, and has no base letter in
 /// it, is read as; also every byte that is not part of a valid UTF-8
@@ -47,10 +56,10 @@ struct Utf8Sequence {
 }  // namespace text_encoding_internal
 
 /// Tells the encoding of an input fed to it block by block. The input is
-/// UTF-8 when it begins with the byte order mark, or when it is valid UTF-8
-/// from start to end and holds at least one multi-byte character (valid: no
+/// UTF-8 when it is valid UTF-8 from start to end, and begins with the byte
+/// order mark or holds at least one multi-byte character (valid: no
 /// overlong form, no surrogate, nothing above U+10FFFF, nothing cut off at
-/// the end). Anything else is Windows-1254.
+/// the end). Anything else is Windows-1254, after the mark if it has one.
 class EncodingDetector {
  public:
   /// A detector of a text from its byte `start` on, which must begin a
@@ -76,8 +85,8 @@ class EncodingDetector {
   TextEncoding Result() const;
 
   /// True when what was fed already settles the answer as Windows-1254 (an
-  /// invalid sequence without a byte order mark): the rest need not be fed.
-  bool settled() const { return has_invalid_ && !has_bom_; }
+  /// invalid sequence): the rest need not be fed.
+  bool settled() const { return has_invalid_; }
 
   /// The number of bytes Utf8Reader gives for everything fed (Convert and
   /// Finish together); only counted when Result() is a UTF-8 one.

@@ -138,8 +138,7 @@ TEST(InputEncodingTest, APartOfAUtf8TextReadsAsTheRestOfTheWhole) {
           text += "𝔸";
           break;
         case 4:
-          // A broken sequence leaves a text UTF-8 only after the mark.
-          text += with_mark && rng() % 20 == 0 ? "\xC3" : "ş";
+          text += "ş";
           break;
         default:
           text += std::string(1 + rng() % 6, static_cast<char>('a' + rng() % 26)) + " ";
@@ -308,6 +307,44 @@ TEST(InputEncodingTest, TheFinalScreenSaysTheFilesAreUtf8) {
   EXPECT_EQ(fs.files["MBS.txt"], "çay\t1\r\nhal\t1\r\n");
 }
 
+// A Windows-1254 text that an editor marked as UTF-8 is read as
+// Windows-1254 after the mark, its Turkish letters kept, and written in
+// Windows-1254; the final screen and the command line say so. In a file,
+// in two halves, and from a pipe.
+TEST(InputEncodingTest, AMarkedTextThatIsNotUtf8IsReadAsWindows1254AfterTheMark) {
+  const std::string plain = Windows1254Text("001 çay ile ş.ler\r\n002 ĞÜL su çay\r\n");
+  const std::string marked = kBom + plain;
+  for (const ProgramCase& p : kBothPrograms) {
+    SCOPED_TRACE(p.name);
+    MemoryFileSystem plain_fs;
+    plain_fs.files["x.txt"] = plain;
+    ProgramRun plain_run(*p.program, plain_fs, RunKeys(p, "x"));
+    for (int threads : {1, 2}) {
+      ScopedThreading threading(threads, kSplitAll);
+      MemoryFileSystem fs;
+      fs.files["x.txt"] = marked;
+      ProgramRun run(*p.program, fs, RunKeys(p, "x"));
+      EXPECT_EQ(run.state->encoding, TextEncoding::kWindows1254AfterBom);
+      fs.files.erase("x.txt");
+      plain_fs.files.erase("x.txt");
+      EXPECT_EQ(fs.files, plain_fs.files) << threads << " threads";
+      EXPECT_EQ(run.From25(17), "İşlem bitti.");
+      EXPECT_EQ(run.From25(18), "Başında UTF-8 işareti var; metin Windows-1254 okundu.");
+    }
+  }
+  MemoryFileSystem fs;
+  fs.files["x.txt"] = marked;
+  CapturedOutput output;
+  const std::vector<std::string> args = {"x"};
+  ASSERT_EQ(
+      RunCommandLine(kFrequencyProgram, ParseCommandLine(kFrequencyProgram, args), fs, output),
+      kExitDone);
+  EXPECT_EQ(output.out,
+            "x.txt: 8 kelime, 7 madde başı; yazıldı (başında UTF-8 işareti var; metin "
+            "Windows-1254 okundu): xDizin.txt\n");
+  EXPECT_NE(fs.files["xDizin.txt"].find(Windows1254Text("çay\t2")), std::string::npos);
+}
+
 TEST(InputEncodingTest, APipeIsDecidedOnItsBeginningAndReplayed) {
   // An input that cannot go back: its beginning is held and read again.
   struct PipeInput : StringInput {
@@ -324,6 +361,7 @@ TEST(InputEncodingTest, APipeIsDecidedOnItsBeginningAndReplayed) {
     TextEncoding encoding;
   } cases[] = {{"ḥāl\nçay\n", 2, TextEncoding::kUtf8},
                {Windows1254Text("çay su\n"), 2, TextEncoding::kWindows1254},
+               {kBom + Windows1254Text("çay su\n"), 2, TextEncoding::kWindows1254AfterBom},
                {"ev su\n", 2, TextEncoding::kWindows1254}};
   for (const auto& [text, words, encoding] : cases) {
     RecordList records(100);

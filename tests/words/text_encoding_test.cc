@@ -129,11 +129,13 @@ TEST(EncodingDetectorTest, TellsEncodingAndCountsReadBytes) {
       {"three-byte letters", "ḥaṣ", TextEncoding::kUtf8, 3},
       {"mark not at the start", "a" + kBom + "ç", TextEncoding::kUtf8, 3},
       {"mark twice", kBom + kBom, TextEncoding::kUtf8WithBom, 1},
+      // A marked text that is not UTF-8 is Windows-1254 after its mark.
       {"mark, broken sequence",
        kBom + "a\xE2\x82"
               "b",
-       TextEncoding::kUtf8WithBom, 4},
-      {"mark, cut at the end", kBom + "a\xF0\x9F\x98", TextEncoding::kUtf8WithBom, 4},
+       TextEncoding::kWindows1254AfterBom, 0},
+      {"mark, cut at the end", kBom + "a\xF0\x9F\x98", TextEncoding::kWindows1254AfterBom, 0},
+      {"mark, windows-1254 letters", kBom + "\xE7" + "ay", TextEncoding::kWindows1254AfterBom, 0},
       {"mark cut short", "\xEF\xBB", TextEncoding::kWindows1254, 0},
       {"windows-1254 first, utf-8 later",
        "\xFE"
@@ -145,7 +147,7 @@ TEST(EncodingDetectorTest, TellsEncodingAndCountsReadBytes) {
       SCOPED_TRACE(std::string(c.name) + ", " + Describe(blocks));
       const Detection detection = Detect(c.input, blocks);
       EXPECT_EQ(detection.encoding, c.encoding);
-      if (c.encoding != TextEncoding::kWindows1254) {
+      if (IsUtf8(c.encoding)) {
         EXPECT_EQ(detection.converted_size, c.converted_size);
         EXPECT_EQ(detection.converted_size, static_cast<int64_t>(Read(c.input, {}, false).size()));
       }
@@ -269,7 +271,10 @@ TEST(Utf8ReaderTest, MarkAndInvalidBytes) {
                      (in_place ? ", in place" : ""));
         const std::string read = Read(c.utf8, blocks, in_place);
         EXPECT_EQ(Hex(read), Hex(c.windows1254));
-        EXPECT_EQ(Detect(c.utf8, blocks).converted_size, static_cast<int64_t>(read.size()));
+        const Detection detection = Detect(c.utf8, blocks);
+        if (IsUtf8(detection.encoding)) {
+          EXPECT_EQ(detection.converted_size, static_cast<int64_t>(read.size()));
+        }
       }
     }
   }
@@ -366,10 +371,36 @@ TEST(Utf8ReaderTest, RandomTextsReadTheSameHoweverCut) {
   }
 }
 
+/// Whether `s` is valid UTF-8 throughout: each character in its shortest
+/// form, no surrogate, nothing above U+10FFFF, none cut off at the end.
+bool ValidUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto b = [&s](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t lead = b(i);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || i + length > s.size()) return false;
+    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    for (size_t k = 1; k < length; ++k) {
+      const uint8_t c = b(i + k);
+      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 TEST(Utf8ReaderTest, RandomBrokenMarkedTextsReadTheSameHoweverCut) {
   // Marked texts of valid characters, stray bytes and pieces of sequences:
-  // however cut and whether in place or not, the same output, as long as the
-  // detector counted.
+  // however cut and whether in place or not, the same output; the detector
+  // takes them for UTF-8 only when they are, and then counts the output.
   std::mt19937 random(1254);
   const std::vector<std::string> pieces = {"a",        "\r\n",     "ç",
                                            "ḥ",        "😀",        "\xC3",
@@ -388,8 +419,12 @@ TEST(Utf8ReaderTest, RandomBrokenMarkedTextsReadTheSameHoweverCut) {
     for (const Blocks& blocks : {Blocks{1}, Blocks{2}, Blocks{3}, RandomBlocks(random)}) {
       SCOPED_TRACE("text " + std::to_string(text) + ", " + Describe(blocks));
       const Detection detection = Detect(utf8, blocks);
-      EXPECT_EQ(detection.encoding, TextEncoding::kUtf8WithBom);
-      EXPECT_EQ(detection.converted_size, static_cast<int64_t>(whole.size()));
+      const bool valid = ValidUtf8(utf8);
+      EXPECT_EQ(detection.encoding,
+                valid ? TextEncoding::kUtf8WithBom : TextEncoding::kWindows1254AfterBom);
+      if (valid) {
+        EXPECT_EQ(detection.converted_size, static_cast<int64_t>(whole.size()));
+      }
       EXPECT_EQ(Hex(Read(utf8, blocks, false)), Hex(whole));
       EXPECT_EQ(Hex(Read(utf8, blocks, true)), Hex(whole));
     }
