@@ -27,6 +27,39 @@ void Console::ResizeScreen(CellSize size) {
   Touch();
 }
 
+void Console::FollowWindow(CellSize needed, std::function<void(Console&)> too_small) {
+  following_ = true;
+  needed_ = needed;
+  too_small_ = std::move(too_small);
+  followed_ = WindowSize();
+}
+
+void Console::CheckWindow() {
+  if (!following_ || checking_) return;
+  CellSize now = WindowSize();
+  if (now == followed_) return;
+  checking_ = true;
+  Screen run_screen = screen_;
+  if ((now.cols < needed_.cols || now.rows < needed_.rows) && too_small_) {
+    too_small_(*this);
+    now = WindowSize();
+  }
+  // The run's screen again, in the window's size: what its top left holds
+  // stays, the cursor too where it still fits.
+  Screen resized(now.cols, now.rows);
+  resized.SetForeground(run_screen.fg());
+  resized.SetBackground(run_screen.bg());
+  resized.SetCursorVisible(run_screen.cursor_visible());
+  resized.Clear();
+  resized.CopyFrom(run_screen);
+  screen_ = std::move(resized);
+  followed_ = now;
+  ScreenResized();
+  ++generation_;
+  Changed();
+  checking_ = false;
+}
+
 void Console::SetForeground(int fg) { screen_.SetForeground(fg); }
 
 void Console::SetBackground(int bg) { screen_.SetBackground(bg); }
@@ -59,7 +92,7 @@ void Console::CursorOff() {
 
 std::string Console::ReadLine() {
   LineEditor editor;
-  const int cols = screen_.cols();
+  int cols = screen_.cols();
   // Linear cell index of the line's first character; it moves up a row when
   // the echo scrolls the screen.
   int start = (screen_.cursor_row() - 1) * cols + (screen_.cursor_col() - 1);
@@ -73,6 +106,14 @@ std::string Console::ReadLine() {
     if (key == 0) {
       key = ReadKey();
       extended = true;
+    }
+    // The window may have changed size while the key was awaited: the line
+    // keeps its row and column in a screen of another width.
+    if (screen_.cols() != cols) {
+      const int row = start >= 0 ? start / cols : -((-start + cols - 1) / cols);
+      const int col = start - row * cols;
+      cols = screen_.cols();
+      start = row * cols + col;
     }
     if (key == kNoMoreKeys) break;
     switch (editor.Feed(key, extended)) {

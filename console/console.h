@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,15 @@ class Console {
   /// whether the cursor shows stay.
   void ResizeScreen(CellSize size);
 
+  /// From now on the console follows its window. When the window's size
+  /// changes, the screen takes the new size keeping what its top left
+  /// holds, and a terminal paints all of it again (what the terminal
+  /// showed is lost in a resize). A window smaller than `needed` calls
+  /// `too_small` first, which shows what it likes on a screen of the
+  /// window's size and returns once the window is large enough again (or
+  /// no one can enlarge it); the run's screen then comes back whole.
+  void FollowWindow(CellSize needed, std::function<void(Console&)> too_small);
+
   const Screen& screen() const { return screen_; }
   /// Counts screen operations; the progress bar skips a cell that would
   /// change nothing because nothing was drawn since it was last drawn.
@@ -105,6 +115,10 @@ class Console {
  protected:
   /// Called after every screen operation.
   virtual void Changed() {}
+  /// Looks at the window's size, for a console that follows it (see
+  /// FollowWindow). Every screen operation calls it; a console calls it
+  /// where it waits too.
+  void CheckWindow();
   /// Called when the screen has a new size, before the Changed that follows:
   /// a terminal no longer knows what it shows.
   virtual void ScreenResized() {}
@@ -113,10 +127,17 @@ class Console {
   void Touch() {
     ++generation_;
     Changed();
+    CheckWindow();
   }
 
   Screen screen_;
   uint64_t generation_ = 0;
+  // Following the window: the size it had when last looked at.
+  bool following_ = false;
+  bool checking_ = false;
+  CellSize followed_{};
+  CellSize needed_{};
+  std::function<void(Console&)> too_small_;
 };
 
 }  // namespace kavinta

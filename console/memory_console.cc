@@ -31,6 +31,22 @@ void MemoryConsole::Idle() {
   for (auto& action : due) action(*this);
 }
 
+void MemoryConsole::WhenShown(std::string_view utf8, std::function<void(MemoryConsole&)> action) {
+  when_shown_.emplace_back(Utf8ToCp857(utf8), std::move(action));
+}
+
+void MemoryConsole::Changed() {
+  for (size_t k = 0; k < when_shown_.size(); ++k) {
+    for (int row = 1; row <= screen().rows(); ++row) {
+      if (screen().RowBytes(row).find(when_shown_[k].first) == std::string::npos) continue;
+      auto action = std::move(when_shown_[k].second);
+      when_shown_.erase(when_shown_.begin() + static_cast<long>(k));
+      action(*this);
+      return;
+    }
+  }
+}
+
 CellSize MemoryConsole::WindowSize() {
   if (window_.cols == 0) return {screen().cols(), screen().rows()};
   return window_;

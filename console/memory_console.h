@@ -33,6 +33,9 @@ class MemoryConsole : public Console {
   void SetWindowSize(CellSize size) { window_ = size; }
   /// Runs `action` during the n-th call of Idle from now (n >= 1).
   void AtIdle(int n, std::function<void(MemoryConsole&)> action);
+  /// Runs `action` once, right after the screen operation that first makes
+  /// some row show `utf8` (a phase's label, a prompt).
+  void WhenShown(std::string_view utf8, std::function<void(MemoryConsole&)> action);
 
   int ReadKey() override;
   bool KeyPending() override { return !keys_.empty(); }
@@ -57,12 +60,16 @@ class MemoryConsole : public Console {
   /// The whole screen as text rows (for failure messages).
   std::string Dump() const;
 
+ protected:
+  void Changed() override;
+
  private:
   std::deque<int> keys_;
   std::vector<int> delays_;
   CellSize window_{};  ///< {0, 0}: the screen's size
   int idles_ = 0;
   std::multimap<int, std::function<void(MemoryConsole&)>> at_idle_;  ///< by idle number
+  std::vector<std::pair<std::string, std::function<void(MemoryConsole&)>>> when_shown_;  ///< CP857
 };
 
 }  // namespace kavinta

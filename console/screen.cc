@@ -64,6 +64,16 @@ void Screen::DeleteLine() {
   std::fill(cells_.end() - cols_, cells_.end(), Cell{' ', fg_, bg_});
 }
 
+void Screen::CopyFrom(const Screen& other) {
+  for (int row = 1; row <= std::min(rows_, other.rows_); ++row) {
+    for (int col = 1; col <= std::min(cols_, other.cols_); ++col) {
+      cells_[Index(col, row)] = other.at(col, row);
+    }
+  }
+  col_ = std::min(other.col_, cols_);
+  row_ = std::min(other.row_, rows_);
+}
+
 std::string Screen::RowBytes(int row) const {
   std::string out;
   out.reserve(cols_);

@@ -59,6 +59,10 @@ class Screen {
   /// Row r's bytes (all columns).
   std::string RowBytes(int row) const;
 
+  /// Takes the cells of `other` where both screens have them (from the top
+  /// left), and its cursor where it fits here.
+  void CopyFrom(const Screen& other);
+
  private:
   int Index(int col, int row) const { return (row - 1) * cols_ + (col - 1); }
   void LineFeed();

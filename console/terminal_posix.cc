@@ -144,6 +144,12 @@ void TerminalConsole::CheckInterrupt() {
   if (InterruptPending()) ExitForInterrupt();
 }
 
+void TerminalConsole::FollowWindowNow() {
+  const uint64_t before = generation();
+  CheckWindow();
+  if (generation() != before) Present();
+}
+
 void TerminalConsole::Changed() {
   CheckInterrupt();
   if (Clock::now() - last_present_ >= kPresentInterval) Present();
@@ -225,6 +231,7 @@ int TerminalConsole::ReadKey() {
     // An unfinished sequence waits only for the pause that decides it.
     Pump(pending_.empty() ? kWaitSliceMs : PauseLeft());
     CheckInterrupt();
+    FollowWindowNow();
   }
   int key = reads_.front();
   reads_.pop_front();
@@ -251,6 +258,7 @@ void TerminalConsole::Idle() {
     poll(&p, 1, pending_.empty() ? kWaitSliceMs : PauseLeft());
   }
   CheckInterrupt();
+  FollowWindowNow();
 }
 
 void TerminalConsole::Delay(int ms) {
@@ -263,6 +271,7 @@ void TerminalConsole::Delay(int ms) {
     if (left <= 0) break;
     Sleep(static_cast<int>(std::min<int64_t>(left, kWaitSliceMs)));
     CheckInterrupt();
+    FollowWindowNow();
   }
   CheckInterrupt();
 }

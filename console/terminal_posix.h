@@ -10,8 +10,10 @@
 //
 // When standard input is not a terminal, keys come from it as bytes, one per
 // key; its end ends the input. A change of the terminal's size is noted by a
-// SIGWINCH handler and read when the run asks for the window's size. Output always goes to standard
-// output, also when that is a file (then without any terminal settings).
+// SIGWINCH handler and read when the run asks for the window's size, which
+// it does at every screen operation and in every wait. Output always goes to
+// standard output, also when that is a file (then without any terminal
+// settings).
 #pragma once
 
 #include <chrono>
@@ -62,6 +64,9 @@ class TerminalConsole : public Console {
 
   /// Ends the run when a signal has arrived (the cleanup calls Finish).
   void CheckInterrupt();
+  /// Where a wait may have let the window change size: the run's screen
+  /// follows it (Console::FollowWindow) and shows at once.
+  void FollowWindowNow();
   /// Waits up to timeout_ms for input, reads what there is and decodes it.
   void Pump(int timeout_ms);
   void DecodePending();

@@ -281,6 +281,12 @@ void WindowsConsole::Changed() {
 
 void WindowsConsole::ScreenResized() { front_ = Frame(screen().cols(), screen().rows()); }
 
+void WindowsConsole::FollowWindowNow() {
+  const uint64_t before = generation();
+  CheckWindow();
+  if (generation() != before) Present();
+}
+
 CellSize WindowsConsole::WindowSize() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (output_ == Output::kBytes || !in_is_console_ || input_ended_ ||
@@ -400,8 +406,9 @@ void WindowsConsole::TakeConsoleInput() {
       return;
     }
     for (DWORD i = 0; i < got; ++i) {
-      // A window that changed size needs nothing here: WindowSize asks the
-      // console every time, and the wait that asks has just been woken.
+      // A window that changed size (a buffer size event) needs nothing
+      // here: the event has woken the wait, which follows the window
+      // (FollowWindowNow), and WindowSize asks the console every time.
       if (records[i].EventType == KEY_EVENT) {
         AppendKeyEventReads(records[i].Event.KeyEvent, reads_);
       }
@@ -484,6 +491,7 @@ int WindowsConsole::ReadKey() {
     }
     Pump(pending_.empty() ? kWaitSliceMs : PauseLeft());
     CheckInterrupt();
+    FollowWindowNow();
   }
   int key = reads_.front();
   reads_.pop_front();
@@ -510,6 +518,7 @@ void WindowsConsole::Idle() {
     Pump(pending_.empty() ? kWaitSliceMs : PauseLeft());
   }
   CheckInterrupt();
+  FollowWindowNow();
 }
 
 void WindowsConsole::Delay(int ms) {
@@ -522,6 +531,7 @@ void WindowsConsole::Delay(int ms) {
     if (left <= 0) break;
     Sleep(static_cast<DWORD>(std::min<int64_t>(left, kWaitSliceMs)));
     CheckInterrupt();
+    FollowWindowNow();
   }
 }
 

@@ -76,6 +76,9 @@ class WindowsConsole : public Console {
   static void FinishThunk(void* self);
 
   void CheckInterrupt();
+  /// Where a wait may have let the window change size: the run's screen
+  /// follows it (Console::FollowWindow) and shows at once.
+  void FollowWindowNow();
   /// Waits up to timeout_ms for input, takes what there is and decodes it.
   void Pump(int timeout_ms);
   void TakeConsoleInput();

@@ -144,6 +144,7 @@ int RunInteractive(const Program& program, RunState& s) {
     c.Finish();
     return 0;
   }
+  c.FollowWindow(kNeededWindow, WaitWhileTooSmall);
   ShowBanner(program, s);
   ReadInput(program, s);
   if (s.keys_ran_out) {

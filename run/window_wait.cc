@@ -67,6 +67,20 @@ std::vector<std::string> TooSmallLines(CellSize window) {
   return lines;
 }
 
+void WaitWhileTooSmall(Console& c) {
+  CellSize window = c.WindowSize();
+  ShowRequest(c, window);
+  while (!c.InputEnded()) {
+    c.Idle();
+    const CellSize now = c.WindowSize();
+    if (LargeEnough(now)) return;
+    if (now != window) {
+      window = now;
+      ShowRequest(c, window);
+    }
+  }
+}
+
 bool WaitForLargeEnoughWindow(Console& c) {
   CellSize window = c.WindowSize();
   if (LargeEnough(window)) return true;

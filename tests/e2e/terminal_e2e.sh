@@ -5,7 +5,10 @@
 #     completes as on a full screen;
 #   - started in one of 12x4: the start of that line shows, and a key ends
 #     the run with status 0, no file written, the terminal restored;
-#   - started at 80x25 and resized twice during the run: the run completes;
+#   - started at 80x25 and resized twice during the run: made too small, the
+#     run shows the request and waits; made large enough, it goes on, and
+#     the final screen is whole (nothing left of the request or of a screen
+#     the terminal moved in the resize);
 #   - every run that completes writes the same files as on a full screen,
 #     ends with status 0 on a key and restores the terminal;
 #   - keys from the terminal, standard output to a file: the same;
@@ -115,6 +118,8 @@ e2e_tmux resize-window -t resized23 -x 120 -y 40 || e2e_fail "cannot resize"
 sleep 1
 e2e_tmux resize-window -t resized20a -x 100 -y 30
 e2e_tmux resize-window -t resized23 -x 20 -y 5
+run_use resized23 && e2e_wait_for "Pencere en" 5
+e2e_tmux resize-window -t resized23 -x 80 -y 25 || e2e_fail "cannot resize"
 
 # Each terminal run ends with "İşlem bitti." and its files; a key ends it.
 for name in small23 resized20a resized23 redirected23; do
@@ -138,6 +143,12 @@ for name in small23 resized20a resized23 redirected23; do
   expect_sample_files "$name" "$dir" "${progs[$name]}" screen.out
   run_use "$name"
   [[ -s $E2E_STATUS_FILE ]] && e2e_fail "$name: ended before its closing key: $(<"$E2E_STATUS_FILE")"
+  if [[ $name == resized* ]]; then
+    e2e_wait_for "İşlem bitti." 5
+    e2e_expect_text 17 25 "İşlem bitti."
+    e2e_expect_text 21 25 "Çıkmak için her hangi bir tuşa basınız."
+    e2e_screen | grep -qF "Pencere" && e2e_fail "$name: the request stayed on the final screen"
+  fi
   e2e_send_text x
   run_wait_exit "$name" 5
   [[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "$name: exit status $E2E_EXIT_STATUS, expected 0"

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp857.h"
@@ -159,6 +161,62 @@ TEST_F(WindowWaitRunTest, AKeyDuringTheWaitEndsTheRunWithoutTouchingAFile) {
   EXPECT_EQ(console_.Text(1).rfind("Pencere en az 80 × 25", 0), 0u);
   EXPECT_TRUE(fs_.log.empty());
   EXPECT_EQ(fs_.files.size(), 1u);
+}
+
+// A window made too small in any phase of a run shows the request and
+// waits; enlarged again, the run goes on, and its final screen and files
+// are those of a run in a window that never changed.
+TEST(WindowFollowTest, AWindowMadeTooSmallInAnyPhaseShowsTheRequestAndTheRunComesBackWhole) {
+  auto run = [](const char* shrink_at, std::string* request) {
+    auto console = std::make_unique<MemoryConsole>();
+    auto fs = std::make_unique<MemoryFileSystem>();
+    fs->files["ornek.txt"] = SourceBytes("examples/ornek.txt");
+    console->TypeText("ornek\rEx");
+    if (shrink_at != nullptr) {
+      console->WhenShown(shrink_at, [request](MemoryConsole& c) {
+        c.SetWindowSize({60, 20});
+        c.AtIdle(1, [request](MemoryConsole& waiting) {
+          *request = waiting.Text(1);
+          waiting.SetWindowSize({80, 25});
+        });
+      });
+    }
+    RunState state(*console, *fs);
+    EXPECT_EQ(RunInteractive(kIndexProgram, state), 0);
+    return std::make_pair(std::move(console), std::move(fs));
+  };
+  std::string unused;
+  const auto [whole, whole_fs] = run(nullptr, &unused);
+  for (const char* phase : {"Kavinta 2.3", "Giriş dosyası:", "(E/H)", "1/3: Okunuyor...",
+                            "2/3: ", "3/3: ", "İşlem bitti."}) {
+    SCOPED_TRACE(phase);
+    std::string request;
+    const auto [console, fs] = run(phase, &request);
+    EXPECT_EQ(request.rfind("Pencere en az 80 × 25 olmalı, şimdi 60 × 20.", 0), 0u) << request;
+    EXPECT_EQ(console->screen().cols(), 80);
+    EXPECT_EQ(console->screen().rows(), 25);
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(console->Text(row), whole->Text(row)) << "row " << row << "\n" << console->Dump();
+      EXPECT_EQ(console->Foregrounds(row), whole->Foregrounds(row)) << "row " << row;
+      EXPECT_EQ(console->Backgrounds(row), whole->Backgrounds(row)) << "row " << row;
+    }
+    EXPECT_EQ(fs->files, whole_fs->files);
+  }
+
+  // A window made larger while the name is typed: the rest of the name
+  // lands beside what was typed, and the screens keep their places.
+  auto console = std::make_unique<MemoryConsole>();
+  MemoryFileSystem fs;
+  fs.files["ornek.txt"] = SourceBytes("examples/ornek.txt");
+  console->TypeText("ornek\rEx");
+  console->WhenShown("Giriş dosyası: or", [](MemoryConsole& c) { c.SetWindowSize({100, 30}); });
+  RunState state(*console, fs);
+  EXPECT_EQ(RunInteractive(kIndexProgram, state), 0);
+  EXPECT_EQ(console->screen().cols(), 100);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(console->Text(row), whole->Text(row)) << "row " << row << "\n" << console->Dump();
+  }
+  EXPECT_EQ(fs.files, whole_fs->files);
 }
 
 }  // namespace
