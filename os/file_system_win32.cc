@@ -267,6 +267,19 @@ class Win32OutputFile : public OutputFile {
         failed_ = true;
         return false;
       }
+      // A file another program holds open cannot be replaced: that is told
+      // before a second name is made for it, which could not go again
+      // while the file is held.
+      HANDLE probe = CreateFileW(final_name.c_str(), DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (probe == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (!failed_) error_ = RenameFailure(err, final_name);
+        failed_ = true;
+        return false;
+      }
+      CloseHandle(probe);
       // The name keeps the attributes it had.
       SetFileAttributesW(Wide(temp_).c_str(),
                          attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |

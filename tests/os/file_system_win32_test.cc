@@ -218,6 +218,43 @@ TEST_F(Win32FileSystemTest, SameFileFollowsTheFileNotTheSpelling) {
   for (const SameCase& c : cases) EXPECT_EQ(fs_.SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
+// A file with the read-only attribute is never replaced; a replaced file
+// keeps its attributes; a committed output can be undone, and one that
+// stays leaves nothing beside it.
+TEST_F(Win32FileSystemTest, ReadOnlyFilesStayAndOutputsCanBeUndone) {
+  WriteFileBytes("salt.txt", "earlier");
+  SetFileAttributesW(L"salt.txt", FILE_ATTRIBUTE_READONLY);
+  std::string error;
+  EXPECT_EQ(fs_.Create("salt.txt", &error), nullptr);
+  EXPECT_EQ(error, "salt okunur");
+  SetFileAttributesW(L"salt.txt", FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(L"salt.txt");
+
+  WriteFileBytes("gizli.txt", "earlier");
+  SetFileAttributesW(L"gizli.txt", FILE_ATTRIBUTE_HIDDEN);
+  auto hidden = fs_.Create("gizli.txt", &error);
+  ASSERT_NE(hidden, nullptr) << error;
+  hidden->Write("new", 3);
+  ASSERT_TRUE(hidden->Commit()) << hidden->error();
+  hidden.reset();
+  EXPECT_EQ(ReadFileBytes("gizli.txt"), "new");
+  EXPECT_NE(GetFileAttributesW(L"gizli.txt") & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+  auto undone = fs_.Create("gizli.txt", &error);
+  auto fresh = fs_.Create("yeni.txt", &error);
+  ASSERT_TRUE(undone && fresh) << error;
+  undone->Write("newer", 5);
+  fresh->Write("new", 3);
+  ASSERT_TRUE(undone->Commit());
+  ASSERT_TRUE(fresh->Commit());
+  EXPECT_TRUE(undone->Undo());
+  EXPECT_TRUE(fresh->Undo());
+  undone.reset();
+  fresh.reset();
+  EXPECT_EQ(ReadFileBytes("gizli.txt"), "new");
+  EXPECT_EQ(NamesHere(), std::set<std::string>{"gizli.txt"});
+}
+
 TEST_F(Win32FileSystemTest, FoldersAndRemoval) {
   WriteFileBytes("dosya.txt", "x");
   CreateDirectoryW(L"klasör", nullptr);
