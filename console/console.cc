@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/line_editor.h"
@@ -44,8 +45,11 @@ void Console::CheckWindow() {
     too_small_(*this);
     now = WindowSize();
   }
-  // The run's screen again, in the window's size: what its top left holds
-  // stays, the cursor too where it still fits.
+  // The run's screen again: what its top left holds stays, the cursor too
+  // where it still fits. It never grows: a window that grew shows it whole
+  // as it is (the screens take 80 by 25 cells), and no report of a size
+  // larger than the window can make a paint run past the window's edge.
+  now = {std::min(now.cols, run_screen.cols()), std::min(now.rows, run_screen.rows())};
   Screen resized(now.cols, now.rows);
   resized.SetForeground(run_screen.fg());
   resized.SetBackground(run_screen.bg());

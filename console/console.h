@@ -99,9 +99,9 @@ class Console {
   void ResizeScreen(CellSize size);
 
   /// From now on the console follows its window. When the window's size
-  /// changes, the screen takes the new size keeping what its top left
-  /// holds, and a terminal paints all of it again (what the terminal
-  /// showed is lost in a resize). A window smaller than `needed` calls
+  /// changes, a terminal paints all of the screen again (what the terminal
+  /// showed is lost in a resize); a screen larger than the window shrinks
+  /// to it, keeping what its top left holds. A window smaller than `needed` calls
   /// `too_small` first, which shows what it likes on a screen of the
   /// window's size and returns once the window is large enough again (or
   /// no one can enlarge it); the run's screen then comes back whole.

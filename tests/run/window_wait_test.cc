@@ -203,16 +203,21 @@ TEST(WindowFollowTest, AWindowMadeTooSmallInAnyPhaseShowsTheRequestAndTheRunCome
     EXPECT_EQ(fs->files, whole_fs->files);
   }
 
-  // A window made larger while the name is typed: the rest of the name
-  // lands beside what was typed, and the screens keep their places.
+  // A window made larger while the name is typed, then smaller than the
+  // screen but large enough: the rest of the name lands beside what was
+  // typed, and the screens keep their places.
   auto console = std::make_unique<MemoryConsole>();
   MemoryFileSystem fs;
   fs.files["ornek.txt"] = SourceBytes("examples/ornek.txt");
   console->TypeText("ornek\rEx");
-  console->WhenShown("Giriş dosyası: or", [](MemoryConsole& c) { c.SetWindowSize({100, 30}); });
+  console->ResizeScreen({100, 30});
+  console->SetWindowSize({100, 30});
+  console->WhenShown("Giriş dosyası: or", [](MemoryConsole& c) { c.SetWindowSize({120, 40}); });
+  console->WhenShown("Giriş dosyası: orne", [](MemoryConsole& c) { c.SetWindowSize({90, 28}); });
   RunState state(*console, fs);
   EXPECT_EQ(RunInteractive(kIndexProgram, state), 0);
-  EXPECT_EQ(console->screen().cols(), 100);
+  EXPECT_EQ(console->screen().cols(), 90);
+  EXPECT_EQ(console->screen().rows(), 28);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(console->Text(row), whole->Text(row)) << "row " << row << "\n" << console->Dump();
   }
