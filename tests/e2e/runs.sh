@@ -67,12 +67,19 @@ run_check_restored() {
     e2e_fail "$1: the terminal settings differ from those before the run"
   e2e_cursor_visible || e2e_fail "$1: the cursor is still hidden after the run"
   e2e_wait_for AFTER-RUN 3
-  local row col line
-  row=$(e2e_screen | grep -n AFTER-RUN | tail -n 1 | cut -d: -f1)
-  line=$(e2e_row "$row")
-  line=${line%%AFTER-RUN*}
-  col=$((${#line} + 1))
-  e2e_read_colours
+  local row col line tries=20
+  # A console host (Wine's) may still be drawing the run's last frame as
+  # the shell writes: the colours are read again until they settle.
+  while :; do
+    row=$(e2e_screen | grep -n AFTER-RUN | tail -n 1 | cut -d: -f1)
+    line=$(e2e_row "$row")
+    line=${line%%AFTER-RUN*}
+    col=$((${#line} + 1))
+    e2e_read_colours
+    [[ $(e2e_colours_at "$row" "$col") == "39 49" ]] && break
+    ((tries-- > 0)) || break
+    sleep 0.1
+  done
   e2e_expect_colours "$row" "$col" 9 39 49
 }
 
