@@ -47,8 +47,10 @@ int32_t SecondHalfStart(const RecordList& sorted) {
   return 0;
 }
 
-/// The second half's files, formatted in memory.
-struct SecondHalf {
+/// The second half's files, formatted in memory; whole cache lines of its
+/// own, as the second thread writes it while this one writes the first
+/// half's files.
+struct alignas(64) SecondHalf {
   explicit SecondHalf(bool with_counts)
       : layout(files[kIndexFile], files[kProblemFile], files[kHeadCountFile], with_counts) {}
   GatheredOutput gathered[3];

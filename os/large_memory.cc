@@ -46,6 +46,7 @@ void* Resize(void* p, size_t bytes, size_t new_bytes) {
   return moved;
 }
 void Forget(void*, size_t) {}
+void PreferHugePages(void*, size_t) {}
 bool Move(void*, size_t, void*) { return false; }
 bool PagesCanMove() { return false; }
 }  // namespace heap
@@ -71,6 +72,8 @@ void* ResizeLarge(void* p, size_t bytes, size_t new_bytes) {
 }
 
 void ForgetLarge(void* p, size_t bytes) { blocks::Forget(p, bytes); }
+
+void PreferHugePages(void* p, size_t bytes) { blocks::PreferHugePages(p, bytes); }
 
 bool MoveLarge(void* from, size_t bytes, void* to) {
   const ActivePlan* a = active.load(std::memory_order_acquire);

@@ -48,6 +48,10 @@ void* ResizeLarge(void* p, size_t bytes, size_t new_bytes);
 /// Gives back the memory of the whole pages within p[0..bytes) of a
 /// reserved block; what they held is gone, and they are not touched again.
 void ForgetLarge(void* p, size_t bytes);
+/// A block reserved with small pages that turned out to be much used (the
+/// first chunk of a large table) takes huge pages now, where the system
+/// can make them of the pages it holds.
+void PreferHugePages(void* p, size_t bytes);
 /// Moves the pages of from[0..bytes) to to[0..bytes), both page-aligned
 /// ranges of reserved blocks, without copying them: the memory that held
 /// them now holds them at `to`, and `from` reads as zeros again. False,
@@ -72,6 +76,7 @@ void* Reserve(size_t bytes, Pages pages);
 void Release(void* p, size_t bytes);
 void* Resize(void* p, size_t bytes, size_t new_bytes);
 void Forget(void* p, size_t bytes);
+void PreferHugePages(void* p, size_t bytes);
 bool Move(void* from, size_t bytes, void* to);
 bool PagesCanMove();
 }  // namespace system_memory
@@ -175,6 +180,10 @@ class LargeBlock {
     }
     if (!MoveLarge(from.p_, pages, reinterpret_cast<void*>(to))) return nullptr;
     return reinterpret_cast<uint8_t*>(to);
+  }
+  /// See PreferHugePages.
+  void PreferHugePages() {
+    if (p_) kavinta::PreferHugePages(p_, bytes_);
   }
   uint8_t* get() const { return p_; }
   size_t size() const { return bytes_; }

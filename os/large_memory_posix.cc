@@ -76,6 +76,15 @@ void* Resize(void* p, size_t bytes, size_t new_bytes) {
 
 void Forget(void* p, size_t bytes) { madvise(p, bytes, MADV_DONTNEED); }
 
+void PreferHugePages(void* p, size_t bytes) {
+  AdviseHugePages(p, bytes);
+#if defined(MADV_COLLAPSE) && !defined(KAVINTA_SMALL_BLOCKS)
+  // The pages written so far become huge ones now (Linux 6.1 on); where the
+  // system cannot, they stay as they are.
+  madvise(p, bytes, MADV_COLLAPSE);
+#endif
+}
+
 bool Move(void* from, size_t bytes, void* to) {
   if (!kPagesMove) return false;
 #if defined(MREMAP_DONTUNMAP) && defined(MREMAP_FIXED)

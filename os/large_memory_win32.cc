@@ -30,6 +30,9 @@ void* Resize(void* p, size_t bytes, size_t new_bytes) {
 
 void Forget(void* p, size_t bytes) { VirtualFree(p, bytes, MEM_DECOMMIT); }
 
+// Large pages need a privilege the programs do not ask for.
+void PreferHugePages(void*, size_t) {}
+
 // Pages cannot move between blocks here: the caller copies.
 bool Move(void*, size_t, void*) { return false; }
 bool PagesCanMove() { return false; }

@@ -63,7 +63,9 @@ class RecordBatch {
   uint8_t bytes_[kRecords][ByteString::kMax];
 };
 
-class RecordList {
+/// Fills whole cache lines of its own, as the lists of two parts are
+/// written on two threads at once (see LineSink).
+class alignas(64) RecordList {
  public:
   static constexpr int32_t kCapacity = 5'000'000;
   static constexpr int kMaxRecord = 120;

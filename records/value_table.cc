@@ -222,9 +222,12 @@ bool ValueTable::Store(const void* words, int n) {
   if (chunk_used_ + bytes > kChunkBytes - kChunkSlack) {
     if (static_cast<int64_t>(chunks_.size()) == max_chunks_) return false;
     // A table's first chunk may stay nearly empty (a short text): small
-    // pages; from its second on, the table is large.
+    // pages; from its second on, the table is large, and its first chunk,
+    // which holds the values met first (the most frequent), takes huge
+    // pages too.
     LargeBlock chunk;
     if (!chunk.Reserve(kChunkBytes, chunks_.empty() ? Pages::kSmall : Pages::kHuge)) return false;
+    if (chunks_.size() == 1) chunks_[0].PreferHugePages();
     chunks_.push_back(std::move(chunk));
     chunk_used_ = 0;
   }

@@ -42,7 +42,9 @@ void FeedNotingLineStarts(EncodingDetector& detector, const uint8_t* p, size_t n
 
 /// The second half of a file, looked at on a thread of its own from the
 /// first line start past its middle, while the first looks at the rest.
-class SecondHalf {
+/// Whole cache lines of its own: the second thread writes it while this
+/// one writes its own detector beside it.
+class alignas(64) SecondHalf {
  public:
   ~SecondHalf() { Finish(true); }
 

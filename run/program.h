@@ -24,7 +24,11 @@ namespace kavinta {
 
 /// The bytes of each input line, in Windows-1254, as the reading loop cuts
 /// them: a line's bytes may come in several pieces, never with a line end.
-class LineSink {
+/// A sink fills whole cache lines of its own: the sinks of two parts read
+/// at once (and their lists) are written on two threads, and sharing a line
+/// with the other thread's data would cost each write a trip between the
+/// processors (the reading took twice as long where they shared one).
+class alignas(64) LineSink {
  public:
   virtual ~LineSink() = default;
   virtual void Take(const uint8_t* bytes, size_t n) = 0;

@@ -77,7 +77,9 @@ class PaddedArray {
   char bytes_[kBytes + PaddedPiece::kReadable] = {};
 };
 
-class TextOutput {
+/// Whole cache lines of its own: the outputs of the two halves of an index
+/// are written on two threads at once.
+class alignas(64) TextOutput {
  public:
   /// `file` may be null: the bytes then go nowhere.
   explicit TextOutput(OutputFile* file, TextEncoding encoding = TextEncoding::kWindows1254)
