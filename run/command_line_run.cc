@@ -11,17 +11,11 @@
 
 #include "records/two_threads.h"
 #include "run/command_line.h"
+#include "run/input_name.h"
 #include "run/phases.h"
 
 namespace kavinta {
 namespace {
-
-bool EndsWithTxt(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& ch : tail) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-  return tail == ".txt";
-}
 
 /// A path without a leading "./", so that two spellings of one name compare
 /// equal.
@@ -46,9 +40,10 @@ struct Job {
 
 Job MakeJob(const Program& program, const CommandLine& c, const std::string& file) {
   Job job;
-  job.input = EndsWithTxt(file) ? file : file + ".txt";
+  const TextName names = NameTheText(file);
+  job.input = names.text;
   job.shown = job.input;
-  const std::string stem_with_folder = job.input.substr(0, job.input.size() - 4);
+  const std::string& stem_with_folder = names.base;
   const std::string stem = FileNameOf(stem_with_folder);
   const bool has_folder = stem.size() != stem_with_folder.size();
   const std::string folder = !c.output_folder.empty() ? c.output_folder

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/cp857.h"
+#include "run/input_name.h"
 #include "run/phases.h"
 #include "run/screens.h"
 #include "run/window_wait.h"
@@ -24,13 +25,20 @@ void ShowBanner(const Program& program, RunState& s) {
 
 void ReadInput(const Program& program, RunState& s) {
   Console& c = s.console;
-  s.base_name = PromptForName(c);
+  const std::string typed = PromptForName(c);
+  // A name typed with its ".txt" names the text itself.
+  const TextName names = NameTheText(typed, [&s](const std::string& name) {
+    std::string id;
+    return s.fs.Identity(FileNameOfTyped(name), &id);
+  });
+  s.base_name = names.base;
+  s.text_name = names.text;
 
   OpenStatus status;
-  std::unique_ptr<InputFile> input = s.fs.OpenRead(FileNameOfTyped(s.base_name + ".txt"), &status);
+  std::unique_ptr<InputFile> input = s.fs.OpenRead(FileNameOfTyped(s.text_name), &status);
   if (status == OpenStatus::kNotFound) {
     s.outcome = Outcome::kNotFound;
-    DrawNotFoundScreen(c, s.base_name);
+    DrawNotFoundScreen(c, typed);
     return;
   }
   // Any other failed open reads as an input without lines.
@@ -62,7 +70,7 @@ void ReadInput(const Program& program, RunState& s) {
     DrawOutOfMemoryScreen(c);
   } else if (!read_ok) {
     s.outcome = Outcome::kReadError;
-    DrawReadErrorScreen(c, s.base_name);
+    DrawReadErrorScreen(c, s.text_name);
   } else if (s.records.size() == 0) {
     s.outcome = Outcome::kNoRecords;
     DrawNoRecordsScreen(c, s.base_name);
@@ -82,7 +90,7 @@ void SortRecords(RunState& s) {
 
 void WriteOutput(const Program& program, RunState& s) {
   Console& c = s.console;
-  const std::string input_name = FileNameOfTyped(s.base_name + ".txt");
+  const std::string input_name = FileNameOfTyped(s.text_name);
   std::vector<OutputName> names;
   for (const OutputSpec& output : program.outputs) {
     OutputName name;

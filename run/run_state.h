@@ -32,7 +32,8 @@ struct RunState {
   Console& console;
   FileSystem& fs;
 
-  std::string base_name;  ///< as typed, CP857 bytes, at most 254
+  std::string base_name;  ///< the outputs' stem, CP857 bytes, at most 254
+  std::string text_name;  ///< the text's file name, CP857 bytes
   Outcome outcome = Outcome::kGoOn;
   bool with_counts = false;  ///< the index's count answer: E
   RecordList records;

@@ -64,10 +64,10 @@ CountAnswer AskCountQuestion(Console& c) {
   }
 }
 
-void DrawNotFoundScreen(Console& c, const std::string& base_name) {
+void DrawNotFoundScreen(Console& c, const std::string& typed_name) {
   RedScreen(c);
   WriteAt(c, 20, 8, Utf8ToCp857("İşleme başlanamıyor."));
-  WriteAt(c, 20, 10, CutLine("\"" + base_name + "\"" + Utf8ToCp857(" adlı dosya bulunamadı.")));
+  WriteAt(c, 20, 10, CutLine("\"" + typed_name + "\"" + Utf8ToCp857(" adlı dosya bulunamadı.")));
   WriteAt(c, 20, 12, Utf8ToCp857("Öneri:"));
   WriteAt(c, 20, 13, Utf8ToCp857("1. Dosya adında Türkçeye özgü harfleri kullanmayınız."));
   WriteAt(c, 20, 14, Utf8ToCp857("2. Dosyayı düz metin olarak kaydediniz."));
@@ -82,10 +82,10 @@ void DrawNoRecordsScreen(Console& c, const std::string& base_name) {
   WriteAt(c, 25, 15, Utf8ToCp857("dizin için uygun kayıt bulunamadı."));
 }
 
-void DrawReadErrorScreen(Console& c, const std::string& base_name) {
+void DrawReadErrorScreen(Console& c, const std::string& text_name) {
   RedScreen(c);
   WriteAt(c, 25, 12, Utf8ToCp857("İşleme devam edilemiyor."));
-  WriteAt(c, 25, 14, CutLine("\"" + base_name + ".txt\"" + Utf8ToCp857(" adlı dosya okunamadı.")));
+  WriteAt(c, 25, 14, CutLine("\"" + text_name + "\"" + Utf8ToCp857(" adlı dosya okunamadı.")));
   WriteAt(c, 25, 15, Utf8ToCp857("Dizin yazılmadı; önceki dosyalar olduğu gibi kaldı."));
 }
 

@@ -28,9 +28,9 @@ std::string PromptForName(Console& console);
 enum class CountAnswer { kYes, kNo, kKeysRanOut };
 CountAnswer AskCountQuestion(Console& console);
 
-void DrawNotFoundScreen(Console& console, const std::string& base_name);
+void DrawNotFoundScreen(Console& console, const std::string& typed_name);
 void DrawNoRecordsScreen(Console& console, const std::string& base_name);
-void DrawReadErrorScreen(Console& console, const std::string& base_name);
+void DrawReadErrorScreen(Console& console, const std::string& text_name);
 void DrawOutOfMemoryScreen(Console& console);
 /// The working screen with its title, input and output lines; the index
 /// program clears the screen first, the frequency program keeps the prompt

@@ -4,6 +4,7 @@
 // its phases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,16 +92,38 @@ TEST(RunTest, NotFoundScreenWithItsSuggestionsInRed) {
   }
 }
 
-TEST(RunTest, NotFoundNamesTheFileAsTyped) {
-  // An empty name looks for ".txt"; a name typed with ".txt" gets it twice.
-  for (std::string typed : {std::string(""), std::string("a.txt")}) {
+TEST(RunTest, ANameTypedWithTxtNamesTheTextItself) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> files;  // present before the run
+    std::string read;                // the text opened; empty: not found
+    std::string index;               // the index written
+  };
+  const Case cases[] = {
+      {"a", {"a.txt"}, "a.txt", "aDizin.txt"},
+      {"a.txt", {"a.txt"}, "a.txt", "aDizin.txt"},
+      {"a.TXT", {"a.TXT"}, "a.TXT", "aDizin.txt"},
+      // A text once saved with ".txt" twice is still found as before.
+      {"a.txt", {"a.txt", "a.txt.txt"}, "a.txt.txt", "a.txtDizin.txt"},
+      {"", {"a.txt"}, "", ""},
+      {"b.txt", {"a.txt"}, "", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.typed);
     MemoryFileSystem fs;
-    fs.files["a.txt"] = "001 ev\r\n";
-    ProgramRun run(kIndexProgram, fs, typed + "\rx");
-    EXPECT_EQ(run.state->outcome, Outcome::kNotFound) << typed;
-    EXPECT_EQ(run.console.Text(10),
-              std::string(19, ' ') + "\"" + typed + "\" adlı dosya bulunamadı.");
-    EXPECT_EQ(fs.log, std::vector<std::string>{"open " + typed + ".txt"});
+    for (const std::string& file : test.files) fs.files[file] = "001 ev\r\n";
+    ProgramRun run(kIndexProgram, fs, test.typed + "\rhx");
+    if (test.read.empty()) {
+      EXPECT_EQ(run.state->outcome, Outcome::kNotFound);
+      // The screen names the file as it was typed.
+      EXPECT_EQ(run.console.Text(10),
+                std::string(19, ' ') + "\"" + test.typed + "\" adlı dosya bulunamadı.");
+      continue;
+    }
+    EXPECT_EQ(run.state->outcome, Outcome::kGoOn);
+    EXPECT_NE(std::find(fs.log.begin(), fs.log.end(), "open " + test.read), fs.log.end());
+    EXPECT_EQ(fs.files.count(test.index), 1u);
+    EXPECT_NE(fs.files[test.index].find("\r\nev"), std::string::npos);
   }
 }
 
