@@ -62,6 +62,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) = 0;
+  /// The process's standard input as an input (a file redirected to it has
+  /// its size and parts, a pipe or a terminal has none); null when there is
+  /// none.
+  virtual std::unique_ptr<InputFile> OpenStandardInput() { return nullptr; }
   /// Starts an output file; null when even its temporary file cannot be
   /// created (then *error says why, in Turkish).
   virtual std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) = 0;
@@ -84,6 +88,7 @@ class FileSystem {
 class RealFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) override;
+  std::unique_ptr<InputFile> OpenStandardInput() override;
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) override;
   bool Remove(const std::string& name) override;
   bool Identity(const std::string& name, std::string* id) override;

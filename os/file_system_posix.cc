@@ -68,7 +68,9 @@ class PosixInputFile : public InputFile {
     }
   }
   int64_t Size() override { return size_; }
-  bool Rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
+  /// Only a file of known size goes back: a pipe, a terminal or the rest
+  /// of a file a shell began to read does not.
+  bool Rewind() override { return size_ >= 0 && lseek(fd_, 0, SEEK_SET) == 0; }
   std::unique_ptr<InputFile> Part(int64_t from) override;
 
  private:
@@ -333,6 +335,26 @@ std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, Ope
   *status = OpenStatus::kOk;
   int64_t size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
   return std::make_unique<PosixInputFile>(fd, size, !S_ISREG(st.st_mode));
+}
+
+std::unique_ptr<InputFile> RealFileSystem::OpenStandardInput() {
+  // A descriptor of its own, closed with the input; the file description
+  // stays as the shell made it (no O_NONBLOCK: others share it), as a read
+  // that may wait waits in poll first.
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  const bool regular = S_ISREG(st.st_mode);
+  // A file redirected from its start reads as the file; from elsewhere (a
+  // shell that read some of it) as a pipe, from where it stands.
+  if (regular && lseek(fd, 0, SEEK_CUR) == 0) {
+    return std::make_unique<PosixInputFile>(fd, static_cast<int64_t>(st.st_size), false);
+  }
+  return std::make_unique<PosixInputFile>(fd, -1, !regular);
 }
 
 std::unique_ptr<OutputFile> RealFileSystem::Create(const std::string& name, std::string* error) {

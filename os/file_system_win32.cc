@@ -418,6 +418,26 @@ std::unique_ptr<InputFile> RealFileSystem::OpenRead(const std::string& name, Ope
   return std::make_unique<Win32InputFile>(h, size);
 }
 
+std::unique_ptr<InputFile> RealFileSystem::OpenStandardInput() {
+  // A handle of its own, closed with the input.
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &h, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return nullptr;
+  }
+  // A file redirected from its start reads as the file; anything else (a
+  // pipe, the console, a file from elsewhere) as a pipe, from where it is.
+  int64_t size = -1;
+  LARGE_INTEGER zero{}, at{}, li{};
+  if (GetFileType(h) == FILE_TYPE_DISK && SetFilePointerEx(h, zero, &at, FILE_CURRENT) &&
+      at.QuadPart == 0 && GetFileSizeEx(h, &li)) {
+    size = li.QuadPart;
+  }
+  return std::make_unique<Win32InputFile>(h, size);
+}
+
 std::unique_ptr<OutputFile> RealFileSystem::Create(const std::string& name, std::string* error) {
   if (ReadOnly(GetFileAttributesW(Wide(name).c_str()))) {
     *error = kReadOnly;

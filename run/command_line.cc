@@ -24,12 +24,17 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
   CommandLine c;
   if (args.empty()) return c;
   c.action = CommandLine::Action::kRun;
-  // The two options that take a value; `given` is the argument as typed,
-  // for the message.
+  // The options that take a value; `given` is the argument as typed, for
+  // the message.
   auto take_value = [&c](char option, const std::string& value, const std::string& given) {
     if (option == 'o') {
       if (value.empty()) return given + " seçeneği bir klasör adı ister";
       c.output_folder = value;
+      return std::string();
+    }
+    if (option == 'n') {
+      if (value.empty()) return given + " seçeneği bir ad ister";
+      c.input_name = value;
       return std::string();
     }
     int threads = 0;
@@ -61,7 +66,10 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
       for (const ProgramSwitch& sw : program.switches) {
         if (name == sw.long_name) own = &sw;
       }
-      const char with_value = name == "output" ? 'o' : name == "threads" ? 'j' : 0;
+      const char with_value = name == "output"    ? 'o'
+                              : name == "threads" ? 'j'
+                              : name == "name"    ? 'n'
+                                                  : 0;
       if (with_value != 0) {
         std::string value;
         if (equals != std::string::npos) {
@@ -99,7 +107,7 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
         c.action = CommandLine::Action::kVersion;
         return c;
       }
-      if (option == 'o' || option == 'j') {
+      if (option == 'o' || option == 'j' || option == 'n') {
         std::string value = a.substr(at + 1);
         if (value.empty() && k + 1 < args.size()) value = args[++k];
         const std::string error = take_value(option, value, a);
@@ -120,6 +128,11 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
     }
   }
   if (c.files.empty()) return UsageError("hiçbir DOSYA verilmedi");
+  const auto standard_inputs = std::count(c.files.begin(), c.files.end(), "-");
+  if (standard_inputs > 1) return UsageError("- (standart giriş) yalnızca bir kez verilebilir");
+  if (!c.input_name.empty() && standard_inputs == 0) {
+    return UsageError("--name yalnızca - (standart giriş) ile kullanılır");
+  }
   return c;
 }
 
@@ -128,11 +141,12 @@ std::string HelpText(const Program& p) {
   std::string own;
   for (const ProgramSwitch& s : p.switches) own += std::string("[-") + s.short_name + "] ";
   std::string t;
-  t += "Kullanım: " + cmd + " " + own + "[-o KLASÖR] [-j N] [-q] DOSYA...";
+  t += "Kullanım: " + cmd + " " + own + "[-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...";
   t += "\n          " + cmd + "                  (bağımsız değişkensiz: ekranda sorarak)\n";
   t += std::string(p.purpose) + "\n";
   t += "Her DOSYA (cilt1.txt ya da cilt1) ayrı işlenir; çıkış dosyaları girişin yanına\n"
-       "ya da -o ile verilen klasöre, yalnızca tamamlanınca yazılır.\n\nSeçenekler:\n";
+       "ya da -o ile verilen klasöre, yalnızca tamamlanınca yazılır. DOSYA - ise metin\n"
+       "standart girişten okunur.\n\nSeçenekler:\n";
   // The options in two columns: "  -c, --counts" padded to 24 characters.
   auto option = [&t](std::string flags, std::string_view help) {
     size_t width = 0;
@@ -145,6 +159,8 @@ std::string HelpText(const Program& p) {
   option("-o, --output KLASÖR", "çıkış dosyalarını KLASÖR'e yaz");
   option("-j, --threads N", "en çok N iş parçacığı kullan (1 ya da 2);");
   t += std::string(24, ' ') + "verilmezse makinenin işlemci sayısına göre\n";
+  option("-n, --name AD", "standart girişin (-) çıkış dosyalarını AD ile adlandır;");
+  t += std::string(24, ' ') + "verilmezse stdin\n";
   option("-q, --quiet", "ilerleme satırını gösterme");
   option("-h, --help", "bu yardımı göster");
   option("-V, --version", "sürümü göster");

@@ -40,8 +40,11 @@ struct CommandLine {
   bool quiet = false;
   int threads = 0;            ///< --threads: 0 as the machine allows, 1, or 2 and more
   std::string output_folder;  ///< empty: beside each input
-  std::vector<std::string> files;
-  std::string error;  ///< the usage error, UTF-8
+  /// --name: the base name of the outputs of standard input ("-"); empty:
+  /// "stdin".
+  std::string input_name;
+  std::vector<std::string> files;  ///< "-" stands for standard input
+  std::string error;               ///< the usage error, UTF-8
 };
 
 /// Reads the arguments (without the program's own name). No arguments is

@@ -33,16 +33,22 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 /// One FILE of the call: the input and the names of its outputs.
 struct Job {
-  std::string input;  ///< the input's path, as the file system takes it
-  std::string shown;  ///< the input as the messages show it
+  std::string input;            ///< the input's path, as the file system takes it
+  std::string shown;            ///< the input as the messages show it
+  bool standard_input = false;  ///< "-": the input is the process's standard input
   std::vector<OutputName> outputs;
 };
 
 Job MakeJob(const Program& program, const CommandLine& c, const std::string& file) {
   Job job;
-  const TextName names = NameTheText(file);
+  job.standard_input = file == "-";
+  // Standard input's outputs are named from --name, or "stdin", in the
+  // current folder unless the name or -o gives another.
+  const TextName names = job.standard_input
+                             ? TextName{c.input_name.empty() ? "stdin" : c.input_name, file}
+                             : NameTheText(file);
   job.input = names.text;
-  job.shown = job.input;
+  job.shown = job.standard_input ? "standart giriş" : job.input;
   const std::string& stem_with_folder = names.base;
   const std::string stem = FileNameOf(stem_with_folder);
   const bool has_folder = stem.size() != stem_with_folder.size();
@@ -142,8 +148,9 @@ class LineProgress : public PhaseProgress {
 int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSystem& fs,
            CommandLineOutput& output, int32_t capacity) {
   const std::string who = std::string(program.command) + ": ";
-  OpenStatus status;
-  std::unique_ptr<InputFile> input = fs.OpenRead(job.input, &status);
+  OpenStatus status = OpenStatus::kOtherFailure;
+  std::unique_ptr<InputFile> input =
+      job.standard_input ? fs.OpenStandardInput() : fs.OpenRead(job.input, &status);
   if (!input) {
     output.Err(who + job.shown +
                (status == OpenStatus::kNotFound ? ": dosya bulunamadı\n" : ": dosya açılamadı\n"));
@@ -210,7 +217,9 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     output.Err(who + std::string(note) + name + "\n");
   std::string summary = job.shown + ": " + std::to_string(records.size()) + " kelime, " +
                         std::to_string(report.result.heads) + " madde başı; yazıldı";
-  if (IsUtf8(read.encoding)) {
+  if (read.encoding == TextEncoding::kUtf16) {
+    summary += " (UTF-16 okundu; çıkış UTF-8, başında işaretiyle):";
+  } else if (IsUtf8(read.encoding)) {
     summary += " (UTF-8, girişi gibi):";
   } else if (read.encoding == TextEncoding::kWindows1254AfterBom) {
     summary += " (başında UTF-8 işareti var; metin Windows-1254 okundu):";
@@ -263,6 +272,7 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
   // texts is checked in time linear in them.
   std::set<std::string> inputs, input_files, outputs;
   for (const Job& job : jobs) {
+    if (job.standard_input) continue;
     inputs.insert(Plain(job.input));
     std::string id;
     if (fs.Identity(job.input, &id)) input_files.insert(id);

@@ -110,11 +110,48 @@ class alignas(64) SecondHalf {
   SecondThread thread_;  // last: joined before the rest goes
 };
 
+/// A UTF-16 text, told by its first bytes, as UTF-8 (Utf16Input); any other
+/// as it is, back at its start or with its first bytes replayed. Sets
+/// `utf16`; false on a read error of an input that cannot go back.
+bool TurnUtf16IntoUtf8(std::unique_ptr<InputFile>& raw, bool& utf16) {
+  const bool can_rewind = raw->Rewind();
+  std::string head(kUtf16Sample, '\0');
+  size_t have = 0;
+  bool failed = false;
+  while (have < head.size()) {
+    const long got = raw->Read(reinterpret_cast<uint8_t*>(head.data()) + have, head.size() - have);
+    if (got < 0) failed = true;
+    if (got <= 0) break;
+    have += static_cast<size_t>(got);
+  }
+  head.resize(have);
+  if (can_rewind) {
+    // A read error here is met again, where it is, by the passes to come.
+    if (!raw->Rewind()) return false;
+  } else {
+    if (failed) return false;
+    raw = std::make_unique<ReplayedInput>(head, std::move(raw));
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(head.data());
+  const Utf16Order order = failed ? Utf16Order::kNone : Utf16OrderOf(bytes, head.size());
+  utf16 = order != Utf16Order::kNone;
+  if (utf16) {
+    raw = std::make_unique<Utf16Input>(std::move(raw), order,
+                                       Utf16MarkSize(order, bytes, head.size()));
+  }
+  return true;
+}
+
 }  // namespace
 
 DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress) {
   DecodedInput result;
   if (!raw) return result;
+  bool utf16 = false;
+  if (!TurnUtf16IntoUtf8(raw, utf16)) {
+    result.read_error = true;
+    return result;
+  }
   EncodingDetector detector;
   // Less than a whole block for a smaller file (a read past its size still
   // finds its end).
@@ -216,6 +253,9 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
     result.encoding = seen;
     raw = std::make_unique<ReplayedInput>(std::move(head), std::move(raw));
   }
+  // Turned into UTF-8, a UTF-16 text is always marked valid UTF-8.
+  if (utf16 && result.encoding == TextEncoding::kUtf8WithBom)
+    result.encoding = TextEncoding::kUtf16;
   if (result.encoding == TextEncoding::kWindows1254AfterBom) {
     result.input = std::make_unique<SkippedInput>(std::move(raw), sizeof kUtf8Bom);
   } else if (IsUtf8(result.encoding)) {

@@ -14,6 +14,10 @@
 // mebibyte (a byte order mark, an invalid sequence, or valid multi-byte
 // characters; pure ASCII so far reads as Windows-1254), and that beginning
 // is replayed to the reading.
+//
+// A UTF-16 text is told first, by its first bytes (a byte order mark, or NUL
+// in every other byte), and turned into marked UTF-8, which is then read as
+// any UTF-8 text (TextEncoding::kUtf16).
 #pragma once
 
 #include <memory>

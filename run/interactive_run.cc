@@ -127,7 +127,10 @@ void WriteOutput(const Program& program, RunState& s) {
       for (const std::string& name : report.changed) s.notes.push_back("  " + name);
     }
   } else {
-    if (IsUtf8(s.encoding)) {
+    if (s.encoding == TextEncoding::kUtf16) {
+      s.notes.insert(s.notes.begin(), Utf8ToCp857("Giriş UTF-16 idi; çıkış dosyaları başında "
+                                                  "işaretiyle UTF-8 yazıldı."));
+    } else if (IsUtf8(s.encoding)) {
       s.notes.insert(s.notes.begin(),
                      Utf8ToCp857("Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı."));
     } else if (s.encoding == TextEncoding::kWindows1254AfterBom) {

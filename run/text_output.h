@@ -84,7 +84,7 @@ class alignas(64) TextOutput {
   /// `file` may be null: the bytes then go nowhere.
   explicit TextOutput(OutputFile* file, TextEncoding encoding = TextEncoding::kWindows1254)
       : file_(file), encoding_(encoding), bytes_(new char[kSize]) {
-    if (file_ != nullptr && encoding_ == TextEncoding::kUtf8WithBom) {
+    if (file_ != nullptr && WritesBom(encoding_)) {
       file_->Write(kUtf8Bom, sizeof kUtf8Bom);
     }
     if (IsUtf8(encoding_)) utf8_.reset(new uint8_t[3 * kSize]);

@@ -91,4 +91,43 @@ long Utf8Input::Convert(uint8_t* buf, size_t n) {
   return 0;
 }
 
+void Utf16Input::Restart() {
+  converter_ = Utf16ToUtf8(order_);
+  mark_left_ = mark_size_;
+  ended_ = false;
+  std::memcpy(out_.get(), kUtf8Bom, sizeof kUtf8Bom);
+  out_at_ = 0;
+  out_count_ = sizeof kUtf8Bom;
+}
+
+bool Utf16Input::Rewind() {
+  if (!raw_->Rewind()) return false;
+  Restart();
+  return true;
+}
+
+long Utf16Input::Read(uint8_t* buf, size_t n) {
+  while (out_at_ == out_count_) {
+    if (ended_) return 0;
+    const long got = raw_->Read(in_.get(), kBlock);
+    if (got < 0) return -1;
+    out_at_ = 0;
+    if (got == 0) {
+      ended_ = true;
+      out_count_ = converter_.Finish(out_.get());
+      continue;
+    }
+    size_t from = 0;
+    while (mark_left_ > 0 && from < static_cast<size_t>(got)) {
+      ++from;
+      --mark_left_;
+    }
+    out_count_ = converter_.Convert(in_.get() + from, static_cast<size_t>(got) - from, out_.get());
+  }
+  const size_t k = std::min(n, out_count_ - out_at_);
+  std::memcpy(buf, out_.get() + out_at_, k);
+  out_at_ += k;
+  return static_cast<long>(k);
+}
+
 }  // namespace kavinta

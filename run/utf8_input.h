@@ -1,7 +1,7 @@
 // The inputs the reading takes a text through before its lines: a UTF-8
 // text read as Windows-1254, one byte per character, from its start or from
-// a line start within it; and a pipe's beginning, looked at to tell the
-// encoding, replayed before the rest.
+// a line start within it; a UTF-16 text turned into UTF-8; and a pipe's
+// beginning, looked at to tell the encoding, replayed before the rest.
 #pragma once
 
 #include <algorithm>
@@ -56,6 +56,36 @@ class SkippedInput : public InputFile {
   std::unique_ptr<InputFile> raw_;
   int64_t skip_;
   int64_t left_;  // bytes still to leave out
+};
+
+/// A UTF-16 text as UTF-8 that begins with the byte order mark (whether or
+/// not the text had its own mark), so that it is read, and its files are
+/// written, as a marked UTF-8 text. Its size is not known before it is read
+/// through, and it has no parts.
+class Utf16Input : public InputFile {
+ public:
+  Utf16Input(std::unique_ptr<InputFile> raw, Utf16Order order, size_t mark_size)
+      : raw_(std::move(raw)), order_(order), mark_size_(mark_size), converter_(order) {
+    Restart();
+  }
+  long Read(uint8_t* buf, size_t n) override;
+  int64_t Size() override { return -1; }
+  bool Rewind() override;
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  void Restart();
+
+  std::unique_ptr<InputFile> raw_;
+  Utf16Order order_;
+  size_t mark_size_;
+  Utf16ToUtf8 converter_;
+  size_t mark_left_ = 0;  // bytes of the text's own mark still to leave out
+  bool ended_ = false;
+  std::unique_ptr<uint8_t[]> in_{new uint8_t[kBlock]};
+  std::unique_ptr<uint8_t[]> out_{
+      new uint8_t[Utf16ToUtf8::MaxOutput(kBlock) + Utf16ToUtf8::kMaxFinishSize]};
+  size_t out_at_ = 0, out_count_ = 0;
 };
 
 /// Where a UTF-8 text can be read from in the middle: just after a line

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -98,6 +99,16 @@ class StringInput : public InputFile {
   size_t pos_ = 0;
 };
 
+/// An input over bytes in memory that cannot go back and has no size or
+/// parts, as a pipe.
+class PipeInput : public StringInput {
+ public:
+  using StringInput::StringInput;
+  int64_t Size() override { return -1; }
+  bool Rewind() override { return false; }
+  std::unique_ptr<InputFile> Part(int64_t) override { return nullptr; }
+};
+
 /// A file system held in memory: files are byte strings under their names
 /// (UTF-8, as the programs pass them); an output reaches its name only when
 /// it is committed, and an undone output puts back what the name held. A
@@ -116,8 +127,15 @@ class MemoryFileSystem : public FileSystem {
   size_t read_chunk = 1 << 20;
   /// How often a name's identity was looked up.
   int64_t identity_lookups = 0;
+  /// What standard input holds, read as a pipe; none when empty.
+  std::optional<std::string> standard_input;
 
   std::unique_ptr<InputFile> OpenRead(const std::string& name, OpenStatus* status) override;
+  std::unique_ptr<InputFile> OpenStandardInput() override {
+    if (!standard_input) return nullptr;
+    log.push_back("open -");
+    return std::make_unique<PipeInput>(*standard_input, read_chunk);
+  }
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string* error) override;
   bool Remove(const std::string& name) override;
   bool Identity(const std::string& name, std::string* id) override;

@@ -387,3 +387,101 @@ void AppendWindows1254AsUtf8(const uint8_t* p, size_t n, std::string& out) {
 }
 
 }  // namespace kavinta
+
+namespace kavinta {
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+size_t PutUtf8(uint32_t c, uint8_t* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<uint8_t>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+    out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+    out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
+  out[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+}  // namespace
+
+size_t Utf16MarkSize(Utf16Order order, const uint8_t* p, size_t n) {
+  if (n < 2) return 0;
+  if (order == Utf16Order::kLittleEndian && p[0] == 0xFF && p[1] == 0xFE) return 2;
+  if (order == Utf16Order::kBigEndian && p[0] == 0xFE && p[1] == 0xFF) return 2;
+  return 0;
+}
+
+Utf16Order Utf16OrderOf(const uint8_t* p, size_t n) {
+  if (Utf16MarkSize(Utf16Order::kLittleEndian, p, n) != 0) return Utf16Order::kLittleEndian;
+  if (Utf16MarkSize(Utf16Order::kBigEndian, p, n) != 0) return Utf16Order::kBigEndian;
+  n = std::min(n, kUtf16Sample) & ~size_t{1};
+  size_t units = n / 2, nul_first = 0, nul_second = 0;
+  for (size_t k = 0; k < n; k += 2) {
+    nul_first += p[k] == 0 ? 1 : 0;
+    nul_second += p[k + 1] == 0 ? 1 : 0;
+  }
+  // NUL as the high byte of a quarter of the characters or more, and as the
+  // low byte of at most one in eight of those (U+0100, U+2000, ...).
+  auto takes = [units](size_t high, size_t low) {
+    return high > 0 && 4 * high >= units && 8 * low <= high;
+  };
+  if (takes(nul_second, nul_first)) return Utf16Order::kLittleEndian;
+  if (takes(nul_first, nul_second)) return Utf16Order::kBigEndian;
+  return Utf16Order::kNone;
+}
+
+size_t Utf16ToUtf8::Convert(const uint8_t* in, size_t n, uint8_t* out) {
+  uint8_t* const start = out;
+  for (size_t k = 0; k < n; ++k) {
+    if (!has_byte_) {
+      byte_ = in[k];
+      has_byte_ = true;
+      continue;
+    }
+    has_byte_ = false;
+    const uint16_t unit = big_endian_ ? static_cast<uint16_t>(byte_ << 8 | in[k])
+                                      : static_cast<uint16_t>(in[k] << 8 | byte_);
+    if (high_ != 0) {
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        out += PutUtf8(0x10000 + ((uint32_t{high_} - 0xD800) << 10) + (unit - 0xDC00), out);
+        high_ = 0;
+        continue;
+      }
+      out += PutUtf8(kReplacement, out);
+      high_ = 0;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high_ = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      out += PutUtf8(kReplacement, out);
+    } else {
+      out += PutUtf8(unit, out);
+    }
+  }
+  return static_cast<size_t>(out - start);
+}
+
+size_t Utf16ToUtf8::Finish(uint8_t* out) {
+  size_t n = 0;
+  if (high_ != 0) n += PutUtf8(kReplacement, out + n);
+  if (has_byte_) n += PutUtf8(kReplacement, out + n);
+  high_ = 0;
+  has_byte_ = false;
+  return n;
+}
+
+}  // namespace kavinta

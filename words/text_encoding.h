@@ -1,8 +1,12 @@
 // Text encodings of the files the programs read and write. The programs work
 // in Windows-1254 bytes throughout; a UTF-8 input is read as Windows-1254 on
 // the way in, and Windows-1254 output can be written as UTF-8 on the way out.
+// A UTF-16 input (Notepad's and Word's "Unicode") is turned into UTF-8 first
+// and then read as a UTF-8 one.
 //
 //   EncodingDetector  tells a UTF-8 input from a Windows-1254 one.
+//   Utf16OrderOf      tells a UTF-16 input, and its byte order, by its start.
+//   Utf16ToUtf8       turns UTF-16 into UTF-8.
 //   Utf8Reader        reads UTF-8 as Windows-1254, one byte per character.
 //   Windows1254ToUtf8 writes Windows-1254 bytes as UTF-8.
 //
@@ -24,11 +28,19 @@ enum class TextEncoding {
   /// UTF-8 (a Windows-1254 text that an editor marked): read as Windows-1254
   /// after the mark, its files written in Windows-1254.
   kWindows1254AfterBom,
+  /// UTF-16 in either byte order (Utf16OrderOf): read as UTF-8, its files
+  /// written in UTF-8 after the byte order mark.
+  kUtf16,
 };
 
-/// True for the UTF-8 encodings, whose files are written in UTF-8 too.
+/// True for the encodings read as UTF-8, whose files are written in UTF-8.
 inline bool IsUtf8(TextEncoding e) {
-  return e == TextEncoding::kUtf8 || e == TextEncoding::kUtf8WithBom;
+  return e == TextEncoding::kUtf8 || e == TextEncoding::kUtf8WithBom || e == TextEncoding::kUtf16;
+}
+
+/// True for the encodings whose files begin with the UTF-8 byte order mark.
+inline bool WritesBom(TextEncoding e) {
+  return e == TextEncoding::kUtf8WithBom || e == TextEncoding::kUtf16;
 }
 
 /// The byte that a character Windows-1254 lacks, and has no base letter in
@@ -38,6 +50,53 @@ inline constexpr uint8_t kOutsideAlphabet = 0x7F;
 
 /// The UTF-8 byte order mark, EF BB BF.
 inline constexpr uint8_t kUtf8Bom[3] = {0xEF, 0xBB, 0xBF};
+
+enum class Utf16Order { kNone, kLittleEndian, kBigEndian };
+
+/// How many bytes of a text's start Utf16OrderOf looks at, at most.
+inline constexpr size_t kUtf16Sample = 4096;
+
+/// Whether a text beginning with p[0..n) (its first kUtf16Sample bytes, or
+/// all of a shorter text) is UTF-16, and in which byte order: it begins
+/// with the byte order mark FF FE or FE FF, or it has no mark and NUL bytes
+/// in every other place: NUL as the high byte of a quarter of its
+/// characters or more (ASCII characters and the Latin-1 letters ç ö ü â),
+/// and hardly ever as the low one. A text in Windows-1254 or UTF-8 holds no
+/// NUL byte but by accident.
+Utf16Order Utf16OrderOf(const uint8_t* p, size_t n);
+
+/// The size of the byte order mark p[0..n) begins with in `order` (2), or 0.
+size_t Utf16MarkSize(Utf16Order order, const uint8_t* p, size_t n);
+
+/// Turns UTF-16 into UTF-8, block by block; a block may end anywhere, in
+/// the middle of a character included. A byte order mark is passed on as
+/// any character (U+FEFF, EF BB BF). A surrogate without its pair, and an
+/// odd byte at the end, become U+FFFD.
+class Utf16ToUtf8 {
+ public:
+  /// The most Finish writes.
+  static constexpr size_t kMaxFinishSize = 6;
+  /// The most Convert writes for n bytes: a cut character finished by the
+  /// block's first byte may give two.
+  static constexpr size_t MaxOutput(size_t n) { return 3 * n + 3; }
+
+  explicit Utf16ToUtf8(Utf16Order order) : big_endian_(order == Utf16Order::kBigEndian) {}
+
+  /// Reads in[0..n) and writes at most MaxOutput(n) bytes to out (apart
+  /// from in); returns the count written.
+  size_t Convert(const uint8_t* in, size_t n, uint8_t* out);
+
+  /// Ends the input: writes what a cut character leaves (kMaxFinishSize
+  /// bytes at most) and returns the count. The converter is then ready for
+  /// a new input.
+  size_t Finish(uint8_t* out);
+
+ private:
+  bool big_endian_;
+  bool has_byte_ = false;  // the first byte of a unit, its second still to come
+  uint8_t byte_ = 0;
+  uint16_t high_ = 0;  // a high surrogate waiting for its low one; 0 when none
+};
 
 namespace text_encoding_internal {
 

@@ -57,6 +57,13 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrongAndWriteNothing) {
       {&kFrequencyProgram,
        {"-j-1", "a"},
        "kavinta20a: -j-1 seçeneği 1 ya da daha büyük bir sayı ister"},
+      {&kIndexProgram,
+       {"-n", "x", "a"},
+       "kavinta23: --name yalnızca - (standart giriş) ile kullanılır"},
+      {&kIndexProgram, {"-", "--name"}, "kavinta23: --name seçeneği bir ad ister"},
+      {&kFrequencyProgram,
+       {"-", "a", "-"},
+       "kavinta20a: - (standart giriş) yalnızca bir kez verilebilir"},
       {&kIndexProgram, {"-o", "yok", "a"}, "kavinta23: böyle bir klasör yok: yok"},
       {&kIndexProgram, {"-o", "a.txt", "a"}, "kavinta23: bir klasör değil: a.txt"},
       {&kIndexProgram, {"MBS"}, "kavinta23: çıkış dosyası bir girişin üzerine yazılırdı: MBS.txt"},
@@ -116,6 +123,46 @@ TEST(CommandLineTest, OneTextGivesTheFilesOfTheInteractiveRun) {
                             "ornekDizin.txt " + c.folder + "ornekSorun.txt " + c.folder +
                             "MBS.txt\n");
   }
+}
+
+TEST(CommandLineTest, StandardInputIsReadAsAPipeAndNamedByName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string base;  // the outputs' names, before "Dizin.txt"
+    std::string head_counts;
+  } cases[] = {
+      {{"-"}, "stdin", "MBS.txt"},
+      {{"-c", "-n", "metin/cilt1", "-"}, "metin/cilt1", "metin/MBS.txt"},
+      {{"--name=cilt1", "-o", "out", "-"}, "out/cilt1", "out/MBS.txt"},
+      // With another text, each takes its own head counts.
+      {{"-ncilt1", "-", "metin/ornek"}, "cilt1", "cilt1MBS.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    MemoryFileSystem fs;
+    fs.folders = {".", "metin", "out"};
+    fs.files["metin/ornek.txt"] = kSample;
+    fs.standard_input = kSample;
+    fs.read_chunk = 7;
+    Call call = CallProgram(kIndexProgram, fs, c.args);
+    EXPECT_EQ(call.status, kExitDone) << call.err;
+    const bool counts = c.args[0] == "-c";
+    EXPECT_EQ(fs.files[c.base + "Dizin.txt"],
+              SourceBytes(counts ? "tests/index/fixtures/ornekDizin.E.txt"
+                                 : "tests/index/fixtures/ornekDizin.H.txt"));
+    EXPECT_EQ(fs.files[c.head_counts], SourceBytes("tests/index/fixtures/MBS.txt"));
+    EXPECT_EQ(call.out.substr(0, call.out.find('\n') + 1),
+              "standart giriş: 12 kelime, 4 madde başı; yazıldı: " + c.base + "Dizin.txt " +
+                  c.base + "Sorun.txt " + c.head_counts + "\n");
+  }
+  // No standard input to read: the run says so and goes on with the rest.
+  MemoryFileSystem fs;
+  fs.files["a.txt"] = kSample;
+  Call call = CallProgram(kFrequencyProgram, fs, {"-", "a"});
+  EXPECT_EQ(call.status, kExitInputFailed);
+  EXPECT_EQ(call.err, "kavinta20a: standart giriş: dosya açılamadı\n");
+  EXPECT_EQ(fs.files.count("stdinDizin.txt"), 0u);
+  EXPECT_EQ(fs.files.count("aDizin.txt"), 1u);
 }
 
 TEST(CommandLineTest, SeveralTextsEachGetTheirOwnHeadCounts) {
@@ -267,7 +314,8 @@ TEST(CommandLineTest, HelpAndVersion) {
   for (const char* flag : {"-h", "--help"}) {
     Call call = CallProgram(kIndexProgram, fs, {flag, "--bogus"});
     EXPECT_EQ(call.status, kExitDone);
-    EXPECT_EQ(call.out.rfind("Kullanım: kavinta23 [-c] [-o KLASÖR] [-j N] [-q] DOSYA...", 0), 0u);
+    EXPECT_EQ(
+        call.out.rfind("Kullanım: kavinta23 [-c] [-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...", 0), 0u);
     EXPECT_NE(call.out.find("cilt1MBS.txt"), std::string::npos);
     EXPECT_NE(call.out.find("  3  bir çıkış dosyası yazılamadı"), std::string::npos);
   }

@@ -347,11 +347,6 @@ TEST(InputEncodingTest, AMarkedTextThatIsNotUtf8IsReadAsWindows1254AfterTheMark)
 
 TEST(InputEncodingTest, APipeIsDecidedOnItsBeginningAndReplayed) {
   // An input that cannot go back: its beginning is held and read again.
-  struct PipeInput : StringInput {
-    using StringInput::StringInput;
-    int64_t Size() override { return -1; }
-    bool Rewind() override { return false; }
-  };
   struct : PhaseProgress {
     int64_t Show(int64_t, int64_t) override { return INT64_MAX; }
   } progress;
