@@ -4,6 +4,7 @@
 // file is written as in each encoding, and the notes of the final screen.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,8 +119,27 @@ inline const uint8_t* Bytes(std::string_view s) {
   return reinterpret_cast<const uint8_t*>(s.data());
 }
 
+/// The byte order of a UTF-16 input, told by its start.
+inline Utf16Order Utf16OrderOfInput(std::string_view input) {
+  return Utf16OrderOf(Bytes(input), std::min(input.size(), kUtf16Sample));
+}
+
+/// A UTF-16 input as UTF-8, without its byte order mark.
+inline std::string Utf16AsUtf8(std::string_view input) {
+  const Utf16Order order = Utf16OrderOfInput(input);
+  input.remove_prefix(Utf16MarkSize(order, Bytes(input), input.size()));
+  Utf16ToUtf8 converter(order);
+  std::string out(Utf16ToUtf8::MaxOutput(input.size()) + Utf16ToUtf8::kMaxFinishSize, '\0');
+  auto* at = reinterpret_cast<uint8_t*>(out.data());
+  size_t n = converter.Convert(Bytes(input), input.size(), at);
+  n += converter.Finish(at + n);
+  out.resize(n);
+  return out;
+}
+
 /// The encoding the programs take an input for.
 inline TextEncoding EncodingOf(std::string_view input) {
+  if (Utf16OrderOfInput(input) != Utf16Order::kNone) return TextEncoding::kUtf16;
   EncodingDetector detector;
   detector.Feed(Bytes(input), input.size());
   return detector.Result();
@@ -142,6 +162,7 @@ inline std::string Utf8AsWindows1254(std::string_view utf8) {
 /// it is.
 inline std::string AsRead(std::string_view input) {
   const TextEncoding encoding = EncodingOf(input);
+  if (encoding == TextEncoding::kUtf16) return Utf8AsWindows1254(Utf16AsUtf8(input));
   if (IsUtf8(encoding)) return Utf8AsWindows1254(input);
   if (encoding == TextEncoding::kWindows1254AfterBom) {
     return std::string(input.substr(sizeof kUtf8Bom));
@@ -155,7 +176,7 @@ inline std::string AsRead(std::string_view input) {
 inline std::string InEncoding(const std::string& windows1254, TextEncoding encoding) {
   if (!IsUtf8(encoding)) return windows1254;
   std::string out;
-  if (encoding == TextEncoding::kUtf8WithBom) out.assign(kUtf8Bom, kUtf8Bom + sizeof kUtf8Bom);
+  if (WritesBom(encoding)) out.assign(kUtf8Bom, kUtf8Bom + sizeof kUtf8Bom);
   AppendWindows1254AsUtf8(Bytes(windows1254), windows1254.size(), out);
   return out;
 }
@@ -172,7 +193,7 @@ inline std::map<std::string, std::string> OutputsAsWindows1254(
       continue;
     }
     std::string_view text = bytes;
-    if (encoding == TextEncoding::kUtf8WithBom) {
+    if (WritesBom(encoding)) {
       FUZZ_CHECK(text.substr(0, sizeof kUtf8Bom) ==
                  std::string_view(reinterpret_cast<const char*>(kUtf8Bom), sizeof kUtf8Bom));
       text.remove_prefix(sizeof kUtf8Bom);
@@ -199,19 +220,33 @@ inline bool HasUtf8Twin(std::string_view input) {
 }
 
 /// Checks the UTF-8 twins of a Windows-1254 text, with and without the
-/// byte-order mark: `run` maps an input to the files its run writes, and
-/// each twin's files must be the text's files in UTF-8.
+/// byte-order mark, and its UTF-16 twins, little-endian with the mark and
+/// big-endian without: `run` maps an input to the files its run writes, and
+/// each twin's files must be the text's files in UTF-8 (after the mark for
+/// a marked or a UTF-16 twin).
 template <class RunFiles>
 void CheckUtf8Twins(std::string_view input, const std::map<std::string, std::string>& files,
                     RunFiles run) {
   if (!HasUtf8Twin(input)) return;
-  for (TextEncoding twin : {TextEncoding::kUtf8, TextEncoding::kUtf8WithBom}) {
-    const std::map<std::string, std::string> twin_files = run(InEncoding(std::string(input), twin));
+  const std::string utf8 = InEncoding(std::string(input), TextEncoding::kUtf8);
+  const struct {
+    std::string text;
+    TextEncoding encoding;
+  } twins[] = {
+      {utf8, TextEncoding::kUtf8},
+      {InEncoding(std::string(input), TextEncoding::kUtf8WithBom), TextEncoding::kUtf8WithBom},
+      {"\xFF\xFE" + Utf8ToUtf16(utf8, false), TextEncoding::kUtf16},
+      {Utf8ToUtf16(utf8, true), TextEncoding::kUtf16},
+  };
+  for (const auto& [text, encoding] : twins) {
+    // Without its mark, a UTF-16 twin is one only when its NUL bytes tell it.
+    if (encoding == TextEncoding::kUtf16 && EncodingOf(text) != encoding) continue;
+    const std::map<std::string, std::string> twin_files = run(text);
     FUZZ_CHECK(twin_files.size() == files.size());
     for (const auto& [name, bytes] : files) {
       auto it = twin_files.find(name);
       FUZZ_CHECK(it != twin_files.end());
-      FUZZ_CHECK(it->second == InEncoding(bytes, twin));
+      FUZZ_CHECK(it->second == InEncoding(bytes, encoding));
     }
   }
 }
@@ -232,7 +267,11 @@ inline std::vector<std::string> ScreenNotes(const MemoryConsole& console) {
 inline std::vector<std::string> ExpectedNotes(TextEncoding encoding, bool refused,
                                               int32_t capacity) {
   std::vector<std::string> notes;
-  if (IsUtf8(encoding)) notes.push_back("Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı.");
+  if (encoding == TextEncoding::kUtf16) {
+    notes.push_back("Giriş UTF-16 idi; çıkış dosyaları UTF-8 (BOM) yazıldı.");
+  } else if (IsUtf8(encoding)) {
+    notes.push_back("Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı.");
+  }
   if (encoding == TextEncoding::kWindows1254AfterBom) {
     notes.push_back("Başında UTF-8 işareti var; metin Windows-1254 okundu.");
   }

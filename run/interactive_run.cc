@@ -128,8 +128,8 @@ void WriteOutput(const Program& program, RunState& s) {
     }
   } else {
     if (s.encoding == TextEncoding::kUtf16) {
-      s.notes.insert(s.notes.begin(), Utf8ToCp857("Giriş UTF-16 idi; çıkış dosyaları başında "
-                                                  "işaretiyle UTF-8 yazıldı."));
+      s.notes.insert(s.notes.begin(),
+                     Utf8ToCp857("Giriş UTF-16 idi; çıkış dosyaları UTF-8 (BOM) yazıldı."));
     } else if (IsUtf8(s.encoding)) {
       s.notes.insert(s.notes.begin(),
                      Utf8ToCp857("Giriş UTF-8 idi; çıkış dosyaları da UTF-8 yazıldı."));

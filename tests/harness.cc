@@ -62,6 +62,29 @@ std::string CrLfFile(const std::vector<std::string>& utf8_lines) {
   return out;
 }
 
+std::string Utf8ToUtf16(std::string_view utf8, bool big_endian) {
+  std::string out;
+  auto put = [&out, big_endian](uint32_t unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  };
+  for (size_t k = 0; k < utf8.size();) {
+    const auto lead = static_cast<uint8_t>(utf8[k]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t j = 1; j < length; ++j) c = c << 6 | (static_cast<uint8_t>(utf8[k + j]) & 0x3F);
+    k += length;
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;

@@ -43,6 +43,10 @@ std::string Windows1254Text(std::string_view utf8);
 /// in CR LF.
 std::string CrLfFile(const std::vector<std::string>& utf8_lines);
 
+/// Valid UTF-8 as UTF-16 in either byte order, without a byte order mark
+/// (as Notepad saves "Unicode" after its mark).
+std::string Utf8ToUtf16(std::string_view utf8, bool big_endian);
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);

@@ -228,10 +228,12 @@ TEST(InputEncodingTest, EdgesOfUtf8Texts) {
   EXPECT_EQ(list["xDizin.txt"], "ab\t1\r\nh\t1\r\n\r\nToplam kelime:\t2\r\nMadde başı:\t2\r\n");
 }
 
-TEST(InputEncodingTest, AnyWindows1254TextInUtf8GivesItsFilesInUtf8) {
+TEST(InputEncodingTest, AnyWindows1254TextInUtf8OrUtf16GivesItsFilesInUtf8) {
   // Random texts of words, locations, signs, Turkish and other letters and
   // line ends, each holding a letter outside ASCII: their UTF-8 forms, with
-  // and without the mark, give the UTF-8 forms of the Windows-1254 text's files.
+  // and without the mark, give the UTF-8 forms of the Windows-1254 text's
+  // files; their UTF-16 forms, in either byte order, with the mark or
+  // without, give them after the UTF-8 mark.
   std::mt19937 rng(1254);
   int written[2] = {0, 0};  // rounds whose text gave files, per program
   // Some letters and signs of the programs' alphabets, some they drop (á,
@@ -258,6 +260,17 @@ TEST(InputEncodingTest, AnyWindows1254TextInUtf8GivesItsFilesInUtf8) {
       for (const auto& [name, bytes] : windows1254_files) {
         EXPECT_EQ(utf8[name], ToUtf8(bytes)) << name;
         EXPECT_EQ(with_bom[name], kBom + ToUtf8(bytes)) << name;
+      }
+      const std::string utf16_forms[] = {"\xFF\xFE" + Utf8ToUtf16(ToUtf8(text), false),
+                                         "\xFE\xFF" + Utf8ToUtf16(ToUtf8(text), true),
+                                         Utf8ToUtf16(ToUtf8(text), false),
+                                         Utf8ToUtf16(ToUtf8(text), true)};
+      for (const std::string& utf16 : utf16_forms) {
+        auto files = Outputs(*program, utf16);
+        EXPECT_EQ(files.size(), windows1254_files.size());
+        for (const auto& [name, bytes] : windows1254_files) {
+          EXPECT_EQ(files[name], kBom + ToUtf8(bytes)) << name;
+        }
       }
     }
   }
@@ -305,6 +318,108 @@ TEST(InputEncodingTest, TheFinalScreenSaysTheFilesAreUtf8) {
                    {21, 25, "Çıkmak için her hangi bir tuşa basınız.", kBlue},
                });
   EXPECT_EQ(fs.files["MBS.txt"], "çay\t1\r\nhal\t1\r\n");
+}
+
+// Notepad's "Unicode": a UTF-16 text gives, in both programs, the files
+// of its UTF-8 save with the mark, and the final screen and the summary
+// line say what was read and how the files are written. In a file and from
+// standard input, its first character cut between reads.
+TEST(InputEncodingTest, AUtf16TextGivesTheFilesOfItsUtf8Save) {
+  const std::string utf8 = "001 ḥāl çay İstanbul ş.ler 𝔸b\r\n002 ĞÜL su çay\r\n";
+  for (const ProgramCase& p : kBothPrograms) {
+    SCOPED_TRACE(p.name);
+    MemoryFileSystem utf8_fs;
+    utf8_fs.files["x.txt"] = kBom + utf8;
+    ProgramRun utf8_run(*p.program, utf8_fs, RunKeys(p, "x"));
+    utf8_fs.files.erase("x.txt");
+    ASSERT_FALSE(utf8_fs.files.empty());
+    for (bool big_endian : {false, true}) {
+      MemoryFileSystem fs;
+      fs.files["x.txt"] = (big_endian ? "\xFE\xFF" : "\xFF\xFE") + Utf8ToUtf16(utf8, big_endian);
+      fs.read_chunk = 3;
+      ProgramRun run(*p.program, fs, RunKeys(p, "x"));
+      EXPECT_EQ(run.state->encoding, TextEncoding::kUtf16);
+      EXPECT_EQ(run.From25(18), "Giriş UTF-16 idi; çıkış dosyaları UTF-8 (BOM) yazıldı.");
+      fs.files.erase("x.txt");
+      EXPECT_EQ(fs.files, utf8_fs.files) << big_endian;
+    }
+    MemoryFileSystem fs;
+    fs.standard_input = Utf8ToUtf16(utf8, false);
+    fs.read_chunk = 1;
+    CapturedOutput output;
+    std::vector<std::string> args = {"-n", "x", "-"};
+    if (p.program->asks_count_question) args.push_back("-c");
+    ASSERT_EQ(RunCommandLine(*p.program, ParseCommandLine(*p.program, args), fs, output),
+              kExitDone);
+    EXPECT_NE(output.out.find("yazıldı (UTF-16 okundu; çıkış UTF-8, başında işaretiyle): x"),
+              std::string::npos)
+        << output.out;
+    EXPECT_EQ(fs.files, Outputs(*p.program, kBom + utf8));
+  }
+}
+
+TEST(InputEncodingTest, Utf16IsToldByItsMarkOrByNulInEveryOtherByte) {
+  const struct {
+    std::string start;
+    Utf16Order order;
+  } cases[] = {
+      {"\xFF\xFE", Utf16Order::kLittleEndian},
+      {"\xFE\xFFx", Utf16Order::kBigEndian},
+      {Utf8ToUtf16("ev\n", false), Utf16Order::kLittleEndian},
+      {Utf8ToUtf16("ev\n", true), Utf16Order::kBigEndian},
+      // Turkish letters whose high byte is 1: a quarter of NUL is enough.
+      {Utf8ToUtf16("ğış ", false), Utf16Order::kLittleEndian},
+      {Utf8ToUtf16("ğışığış ", false), Utf16Order::kNone},
+      // Windows-1254 and UTF-8 texts, a stray NUL in them included.
+      {Windows1254Text("çay ile ş.ler\r\n"), Utf16Order::kNone},
+      {"001 ev\r\n002 su\0\r\n", Utf16Order::kNone},
+      {"\xEF\xBB\xBF\x00\x00\x00", Utf16Order::kNone},
+      // NUL in both places: not text in either order.
+      {std::string("a\0\0b\0\0c\0\0d\0", 11), Utf16Order::kNone},
+      {"", Utf16Order::kNone},
+  };
+  for (const auto& [start, order] : cases) {
+    EXPECT_EQ(Utf16OrderOf(reinterpret_cast<const uint8_t*>(start.data()), start.size()), order)
+        << start;
+  }
+}
+
+TEST(InputEncodingTest, Utf16ToUtf8CarriesCutCharactersAndReplacesBrokenOnes) {
+  const struct {
+    std::string utf16le;
+    std::string utf8;
+  } cases[] = {
+      {Utf8ToUtf16("ḥāl 𝔸\n", false), "ḥāl 𝔸\n"},
+      {std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       "\xEF\xBF\xBD"
+       "a"},  // a high surrogate alone
+      {std::string("\x00\xDC"
+                   "a\0",
+                   4),
+       "\xEF\xBF\xBD"
+       "a"},                                         // a low one alone
+      {std::string("a\0b", 3), "a\xEF\xBF\xBD"},     // an odd byte at the end
+      {std::string("\x3D\xD8", 2), "\xEF\xBF\xBD"},  // a pair cut by the end
+  };
+  for (const auto& [utf16le, utf8] : cases) {
+    // Whole, and byte by byte: the same.
+    for (size_t step : {utf16le.size(), size_t{1}}) {
+      Utf16ToUtf8 converter(Utf16Order::kLittleEndian);
+      std::string out;
+      uint8_t buffer[64];
+      for (size_t at = 0; at < utf16le.size(); at += step) {
+        const size_t n = std::min(step, utf16le.size() - at);
+        ASSERT_LE(Utf16ToUtf8::MaxOutput(n), sizeof buffer);
+        const size_t k =
+            converter.Convert(reinterpret_cast<const uint8_t*>(utf16le.data()) + at, n, buffer);
+        out.append(reinterpret_cast<char*>(buffer), k);
+      }
+      out.append(reinterpret_cast<char*>(buffer), converter.Finish(buffer));
+      EXPECT_EQ(out, utf8) << step;
+    }
+  }
 }
 
 // A Windows-1254 text that an editor marked as UTF-8 is read as
