@@ -1,6 +1,6 @@
 # Both programs as command-line tools, run as a script runs them: the sample
 # index into a folder, byte for byte as the interactive run writes it;
-# several texts in one call; every exit status (0, 1, 2, 3); nothing on
+# several texts in one call; standard input, UTF-16 included; every exit status (0, 1, 2, 3); nothing on
 # standard output but the summary lines; SIGTERM in the middle of a large
 # text (143, no temporary file, earlier files intact); and in a terminal
 # (tmux) the progress line on standard error and Ctrl-C (130).
@@ -49,6 +49,25 @@ for n in 1 2; do
   cmp -s "cilt${n}Dizin.txt" "$index_fixtures/ornekDizin.H.txt" || e2e_fail "cilt${n}Dizin.txt differs"
 done
 [[ ! -e MBS.txt ]] || e2e_fail "MBS.txt written with two texts"
+
+# Standard input: from a pipe, named by --name; from a redirected file; and
+# a Notepad "Unicode" text (UTF-16 with its mark) through a pipe, whose
+# files are the UTF-8 ones after the mark.
+mkdir -p stdin_out
+cat metin/ornek.txt | "$kavinta23" -c -n cilt3 -o stdin_out - >stdout 2>stderr ||
+  e2e_fail "a pipe: exit status $?: $(cat stderr)"
+cmp -s stdin_out/cilt3Dizin.txt "$index_fixtures/ornekDizin.E.txt" || e2e_fail "cilt3Dizin.txt differs"
+[[ $(cat stdout) == "standart giriş: 12 kelime, 4 madde başı; yazıldı: stdin_out/cilt3Dizin.txt stdin_out/cilt3Sorun.txt stdin_out/MBS.txt" ]] ||
+  e2e_fail "unexpected summary of a pipe: $(cat stdout)"
+"$kavinta20a" - <metin/sozluk.txt >stdout 2>stderr || e2e_fail "a redirected file: exit status $?"
+cmp -s stdinDizin.txt "$freq_fixtures/ornekDizin.txt" || e2e_fail "stdinDizin.txt differs"
+{ printf '\xEF\xBB\xBF'; iconv -f WINDOWS-1254 -t UTF-8 metin/ornek.txt; } >utf8.txt
+{ printf '\xFF\xFE'; iconv -f WINDOWS-1254 -t UTF-16LE metin/ornek.txt; } |
+  "$kavinta23" -n utf16 - >stdout 2>stderr || e2e_fail "UTF-16 from a pipe: exit status $?"
+"$kavinta23" utf8 >/dev/null 2>&1 || e2e_fail "the UTF-8 save: exit status $?"
+cmp -s utf16Dizin.txt utf8Dizin.txt || e2e_fail "UTF-16 and UTF-8 give different indexes"
+grep -qF "(UTF-16 okundu; çıkış UTF-8, başında işaretiyle)" stdout ||
+  e2e_fail "the summary does not tell UTF-16: $(cat stdout)"
 
 # Exit statuses 1, 2 and 3.
 "$kavinta23" yok metin/ornek -o out >/dev/null 2>stderr
