@@ -14,6 +14,10 @@
 #   e2e_screen                the screen as text, one line per row
 #   e2e_row N                 row N (1-based) as text
 #   e2e_wait_for TEXT [SECS]  wait until TEXT shows anywhere on the screen
+#   e2e_settle SECS CHECK...  run CHECK (a command of e2e_expect_* checks)
+#                             until it passes, as a frame may still be on its
+#                             way on a busy machine; fail with its message
+#                             once SECS have passed
 #   e2e_expect_text ROW COL TEXT        TEXT stands at (COL, ROW)
 #   e2e_read_colours          take the screen's colours for the checks below
 #   e2e_colours_at ROW COL    "FG BG" SGR numbers of a cell (39/49: default)
@@ -107,6 +111,18 @@ e2e_wait_for() {
     sleep 0.1
   done
   e2e_fail "\"$text\" did not show within $secs s"
+}
+
+e2e_settle() {
+  local secs=$1 message
+  shift
+  local tries=$((secs * 10))
+  # The check runs in a subshell, where its failure ends only the subshell
+  # (the EXIT trap is not inherited); its message is kept for the last try.
+  while ! message=$( ("$@") 2>&1 >/dev/null); do
+    ((tries-- > 0)) || { printf '%s\n' "$message" >&2; exit 1; }
+    sleep 0.1
+  done
 }
 
 e2e_expect_text() {

@@ -66,8 +66,8 @@ run_check_restored() {
   [[ -s $notes/stty-before ]] && cmp -s "$notes/stty-before" "$notes/stty-after" ||
     e2e_fail "$1: the terminal settings differ from those before the run"
   e2e_cursor_visible || e2e_fail "$1: the cursor is still hidden after the run"
-  e2e_wait_for AFTER-RUN 3
-  local row col line tries=20
+  e2e_wait_for AFTER-RUN 30
+  local row col line tries=100
   # A console host (Wine's) may still be drawing the run's last frame as
   # the shell writes: the colours are read again until they settle.
   while :; do

@@ -5,6 +5,10 @@
 #   - kavinta20a started at 60x20 ends on a key pressed during the wait:
 #     status 0, nothing written, the request left above the shell's prompt,
 #     the terminal as it was.
+# Nothing here depends on how fast the machine is: every check waits until
+# the screen settles on what it expects (a frame may reach the terminal in
+# pieces), with time limits far above a busy machine's, which only a fault
+# reaches.
 #
 # Usage: bash window_size_e2e.sh PATH-TO-kavinta23 PATH-TO-kavinta20a
 source "$(dirname "$0")/lib.sh"
@@ -22,20 +26,27 @@ cp "$here/../freq/fixtures/ornek.txt" "$left/ornek.txt"
 run_start grown "$grown" "$kavinta23" 60 20
 run_start left "$left" "$kavinta20a" 60 20
 
+limit=60
+
 # The request, broken to the window's width, in the terminal's own colours.
-for name in grown left; do
-  run_use "$name"
-  e2e_wait_for "Pencere en az 80 × 25 olmalı, şimdi 60 × 20. Lütfen" 5
-  e2e_expect_text 2 1 "büyütünüz; çıkmak için bir tuşa basınız."
+request_shows() {
+  e2e_expect_text 1 1 "$1"
+  e2e_expect_text 2 1 "$2"
   e2e_read_colours
   e2e_expect_colours 1 1 7 37 40
-  e2e_cursor_visible && e2e_fail "$name: the cursor shows during the wait"
+  e2e_cursor_visible && e2e_fail "the cursor shows during the wait"
+  return 0
+}
+for name in grown left; do
+  run_use "$name"
+  e2e_settle $limit request_shows "Pencere en az 80 × 25 olmalı, şimdi 60 × 20. Lütfen" \
+    "büyütünüz; çıkmak için bir tuşa basınız."
 done
 
 # A key ends the wait and the run.
 run_use left
 e2e_send_text q
-run_wait_exit left 5
+run_wait_exit left $limit
 [[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "a key in the wait: exit status $E2E_EXIT_STATUS"
 run_check_restored left
 e2e_screen | grep -qF "Pencere en az 80 × 25" || e2e_fail "the request did not stay"
@@ -44,26 +55,30 @@ e2e_screen | grep -qF "Pencere en az 80 × 25" || e2e_fail "the request did not 
 # Still too small: the request follows the window.
 e2e_tmux resize-window -t grown -x 70 -y 22 || e2e_fail "cannot resize"
 run_use grown
-e2e_wait_for "şimdi 70 × 22. Lütfen büyütünüz; çıkmak" 5
+e2e_settle $limit request_shows \
+  "Pencere en az 80 × 25 olmalı, şimdi 70 × 22. Lütfen büyütünüz; çıkmak" "için bir tuşa basınız."
 [[ -s $E2E_STATUS_FILE ]] && e2e_fail "the run ended while the window was too small"
 # Large enough: the banner, and nothing of the request.
+banner_shows() {
+  e2e_expect_text 8 25 "Kavinta 2.3"
+  e2e_read_colours
+  e2e_expect_colours 8 25 11 93 46
+  e2e_expect_colours 8 1 24 93 46 # the cleared window is the screen
+  e2e_screen | grep -qF "Pencere" && e2e_fail "the request stayed under the banner"
+  return 0
+}
 e2e_tmux resize-window -t grown -x 100 -y 30 || e2e_fail "cannot resize"
-e2e_wait_for "Kavinta 2.3" 5
-e2e_expect_text 8 25 "Kavinta 2.3"
-e2e_read_colours
-e2e_expect_colours 8 25 11 93 46
-e2e_expect_colours 8 1 24 93 46  # the cleared window is the screen
-e2e_screen | grep -qF "Pencere" && e2e_fail "the request stayed under the banner"
+e2e_settle $limit banner_shows
 e2e_send_text ornek
 e2e_send_key Enter
 e2e_send_text E
-e2e_wait_for "İşlem bitti." 20
+e2e_wait_for "İşlem bitti." $limit
 for pair in "ornekDizin.txt ornekDizin.E.txt" "ornekSorun.txt ornekSorun.txt" "MBS.txt MBS.txt"; do
   read -r written expected <<<"$pair"
   cmp -s "$grown/$written" "$index_fixtures/$expected" || e2e_fail "$written differs from $expected"
 done
 e2e_send_text x
-run_wait_exit grown 5
+run_wait_exit grown $limit
 [[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "the grown run: exit status $E2E_EXIT_STATUS"
 run_check_restored grown
 
