@@ -3,9 +3,9 @@
 # they are built here with the target's compiler, and the targets get the
 # names find_package(GTest) gives them.
 set(KAVINTA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for the target")
+# Without them the unit tests are left out (tests/CMakeLists.txt says so).
 if(NOT EXISTS ${KAVINTA_GOOGLETEST_SOURCE}/googletest/CMakeLists.txt)
-  message(FATAL_ERROR "No GoogleTest sources in ${KAVINTA_GOOGLETEST_SOURCE} "
-                      "(Debian: apt-get install libgtest-dev)")
+  return()
 endif()
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
