@@ -239,8 +239,10 @@ void CheckUtf8Twins(std::string_view input, const std::map<std::string, std::str
       {Utf8ToUtf16(utf8, true), TextEncoding::kUtf16},
   };
   for (const auto& [text, encoding] : twins) {
-    // Without its mark, a UTF-16 twin is one only when its NUL bytes tell it.
-    if (encoding == TextEncoding::kUtf16 && EncodingOf(text) != encoding) continue;
+    // A twin is one only when it reads in its encoding: a UTF-16 twin
+    // without its mark when its NUL bytes tell it, and a text with NUL bytes
+    // of its own can have a UTF-8 twin that they make look like UTF-16.
+    if (EncodingOf(text) != encoding) continue;
     const std::map<std::string, std::string> twin_files = run(text);
     FUZZ_CHECK(twin_files.size() == files.size());
     for (const auto& [name, bytes] : files) {
