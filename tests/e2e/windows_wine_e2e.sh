@@ -10,7 +10,8 @@
 #   - kavinta23.exe with its keys from the console and its screen to a file:
 #     the screen in the file, the files of a complete run, nothing on the
 #     console;
-#   - the command line (-c FILE -o DIR), also with Turkish letters in a name;
+#   - the command line (-c FILE -o DIR), also with Turkish letters in a name,
+#     its output paths joined with "\";
 #   - a console of 60x20: the request for a larger window, and a key that
 #     ends the run (Wine's console keeps the size it started with, so the
 #     window cannot be enlarged here).
@@ -191,7 +192,7 @@ cp "$sample20a" "$cli/sözlük.txt"
 status=$?
 [[ $status == 0 ]] || e2e_fail "kavinta23 -c -o: exit status $status: $(cat "$cli/stderr")"
 expect_index_files "kavinta23 -c -o" "$cli/çıktı"
-[[ $(<"$cli/stdout") == *"yazıldı: çıktı/ornekDizin.txt çıktı/ornekSorun.txt çıktı/MBS.txt" ]] ||
+[[ $(<"$cli/stdout") == *"yazıldı: çıktı\\ornekDizin.txt çıktı\\ornekSorun.txt çıktı\\MBS.txt" ]] ||
   e2e_fail "kavinta23 -c -o: unexpected summary: $(<"$cli/stdout")"
 (cd "$cli" && "$kavinta20a" sözlük >stdout 2>stderr)
 status=$?
