@@ -1,8 +1,9 @@
 # The Windows programs under Wine, as a user and a script meet them:
 #   - kavinta23.exe in a Wine console in a terminal (tmux): the banner, the
-#     name prompt, the count question, a complete run on the sample with the
-#     final screen's texts and colours, its three files byte for byte the
-#     fixtures, a key to end it, the terminal as it was;
+#     name typed during it (not drawn on it, kept for the prompt), the count
+#     question, a complete run on the sample with the final screen's texts
+#     and colours, its three files byte for byte the fixtures, a key to end
+#     it, the terminal as it was;
 #   - Ctrl-C while a large text is read: status 130, no file written, no
 #     temporary file, the files of an earlier run as they were;
 #   - kavinta20a.exe with its keys from a pipe and its screen to a file: the
@@ -102,14 +103,20 @@ cp "$sample23" "$full/ornek.txt"
 run_start full "$full" "$kavinta23"
 run_use full
 e2e_wait_for "Kavinta 2.3" 30
+sleep 0.2  # the whole banner drawn
 e2e_expect_text 8 25 "Kavinta 2.3"
 e2e_read_colours
 e2e_expect_colours 8 25 11 93 46
 e2e_cursor_visible && e2e_fail "the cursor shows during the banner"
-e2e_wait_for "Giriş dosyası:" 15
+# The name typed during the banner: not drawn on it, kept for the prompt.
+banner=$(e2e_screen)
 e2e_send_text ornek
 e2e_send_key Enter
-e2e_wait_for "(E/H)" 10
+sleep 0.5
+e2e_screen | grep -qF "Giriş dosyası" &&
+  e2e_fail "the name prompt was up before the name was typed: nothing was typed ahead"
+[[ $(e2e_screen) == "$banner" ]] || e2e_fail "keys typed during the banner changed it"
+e2e_wait_for "(E/H)" 15
 e2e_send_text E
 e2e_wait_for "İşlem bitti." 20
 sleep 0.5
