@@ -13,6 +13,9 @@
 #     console;
 #   - the command line (-c FILE -o DIR), also with Turkish letters in a name,
 #     its output paths joined with "\";
+#   - the command line in a console of its own (as Explorer starts a program
+#     a text is dropped on): the summary, then a wait for a key; and in the
+#     console of a command prompt (wine cmd /c), which it ends by itself;
 #   - a console of 60x20: the request for a larger window, and a key that
 #     ends the run (Wine's console keeps the size it started with, so the
 #     window cannot be enlarged here).
@@ -41,20 +44,27 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 wineboot --init >/dev/null 2>&1 || true
 
 # The terminal runs of lib.sh and runs.sh start a program by its path: one
-# that starts the .exe under Wine stands in for it.
+# that starts the .exe under Wine (with ARGs before its own) stands in for it.
+#   wrapper EXE NAME [ARG...]
 wrapper() {
   local exe=$1 name=$2 path="$E2E_TMP/$2"
+  shift 2
   {
     echo '#!/bin/sh'
     printf 'export WINEPREFIX=%q WINEDEBUG=-all WINEDLLOVERRIDES=%q\n' \
       "${WINEPREFIX:-$HOME/.wine}" "$WINEDLLOVERRIDES"
-    printf 'exec wine %q "$@"\n' "$exe"
+    printf 'exec wine %q' "$exe"
+    (($# > 0)) && printf ' %q' "$@"
+    printf ' "$@"\n'
   } >"$path"
   chmod +x "$path"
   echo "$path"
 }
 kavinta23=$(wrapper "$exe23" kavinta23)
 kavinta20a=$(wrapper "$exe20a" kavinta20a)
+
+# A Unix path as Windows programs under Wine name it (drive Z: is the root).
+windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # The folder holds exactly the names given (sorted), besides the input.
 expect_folder() {
@@ -166,6 +176,20 @@ for name in buyukDizin.txt buyukSorun.txt MBS.txt; do
   [[ $(<"$large/$name") == "earlier $name" ]] || e2e_fail "Ctrl-C: the earlier $name changed"
 done
 
+# --- The command line in a console of its own, and in a command prompt's -----
+# Wine started in a terminal gives the program a console no other process is
+# attached to, as Explorer does; cmd /c shares its console with the program.
+# The text goes by its whole Windows path, as Explorer passes a dropped file.
+# They start after the Ctrl-C run: beside it, they made that run now and
+# then find its terminal not yet put back by Wine's console.
+own=$(e2e_workdir)
+cp "$sample23" "$own/ornek.txt"
+run_start own "$own" "$(wrapper "$exe23" own23 -c "$(windows_path "$own/ornek.txt")")" 300 25
+shared=$(e2e_workdir)
+mkdir "$shared/çıktı"
+cp "$sample20a" "$shared/ornek.txt"
+run_start shared "$shared" "$(wrapper cmd shared20a /c "$(windows_path "$exe20a")" -o çıktı ornek)"
+
 # --- The screen in a file -----------------------------------------------------
 run_use redirected
 wait_in_file "$redirected/screen.out" "dosyası:"
@@ -207,4 +231,27 @@ status=$?
 cmp -s "$cli/sözlükDizin.txt" "$freq_fixture" || e2e_fail "kavinta20a with a Turkish name: the list differs"
 run_check_no_temporary "$cli"
 
-e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the screen to a file, the command line and a small console under Wine"
+# --- The command line in a console of its own waits for a key --------------
+run_use own
+folder=$(windows_path "$own")
+wanted="$folder\\ornek.txt: 12 kelime, 4 madde başı; yazıldı: $folder\\ornekDizin.txt"
+wanted+=" $folder\\ornekSorun.txt $folder\\MBS.txt"
+e2e_wait_for "Pencereyi kapatmak için bir tuşa basın." 30
+e2e_screen | grep -qF "$wanted" || e2e_fail "a console of its own: no summary \"$wanted\""
+sleep 1
+[[ -s $E2E_STATUS_FILE ]] && e2e_fail "a console of its own: ended without a key"
+expect_index_files "a console of its own" "$own"
+e2e_send_text x
+run_wait_exit own 10
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "a console of its own: exit status $E2E_EXIT_STATUS"
+
+# --- In the console of a command prompt it does not wait ---------------------
+run_wait_exit shared 30
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "a command prompt's console: exit status $E2E_EXIT_STATUS"
+e2e_screen | grep -qF "madde başı; yazıldı: çıktı\\ornekDizin.txt" ||
+  e2e_fail "a command prompt's console: no summary with the path \"çıktı\\ornekDizin.txt\""
+e2e_screen | grep -qF "Pencereyi" && e2e_fail "a command prompt's console: the wait line shows"
+cmp -s "$shared/çıktı/ornekDizin.txt" "$freq_fixture" ||
+  e2e_fail "a command prompt's console: the list differs"
+
+e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the screen to a file, the command line (its own console and a shared one) and a small console under Wine"
