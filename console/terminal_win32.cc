@@ -220,6 +220,13 @@ std::unique_ptr<WindowsConsole> WindowsConsole::Open(HANDLE in, HANDLE out,
                 ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
     saved.in = in;
     saved.in_saved = SetConsoleMode(in, raw) != 0;
+    // Wine's console in a Unix terminal leaves the terminal echoing its
+    // lines until the program first looks at its input: keys typed during
+    // the banner would be drawn over it. One look, before anything is drawn,
+    // makes the console take the keys (kept for the next read) without echo.
+    INPUT_RECORD ignored;
+    DWORD count = 0;
+    PeekConsoleInputW(in, &ignored, 1, &count);
   }
 
   Output output = Output::kBytes;

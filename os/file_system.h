@@ -102,6 +102,15 @@ std::string FolderOf(const std::string& path);
 /// The file name part of a path (after the last separator).
 std::string FileNameOf(const std::string& path);
 
+/// The separator the platform writes paths with: '/', on Windows '\\'.
+extern const char kPathSeparator;
+
+/// A name in a folder, as one path: the folder as given, then
+/// kPathSeparator unless the folder ends in a separator already (on Windows
+/// also after a bare drive, "C:", which names that drive's current folder),
+/// then the name. No folder, or ".", gives the name alone.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
 /// The names of the files an output keeps beside its final name while it
 /// is written (".tmp") and, after its Commit, the earlier file (".bak"):
 /// ".kavinta-HHHHHHHH-PID-N" plus the ending, where HHHHHHHH stands for the

@@ -112,11 +112,6 @@ std::unique_ptr<InputFile> PosixInputFile::Part(int64_t from) {
 // When this process began: what a killed run left is older.
 const time_t kProcessStart = time(nullptr);
 
-/// A name in a folder, as a path.
-std::string InFolder(const std::string& folder, const std::string& entry) {
-  return folder == "/" ? "/" + entry : folder + "/" + entry;
-}
-
 /// Removes the temporary files that killed runs left for a final name,
 /// those older than this process; each folder is read once.
 void RemoveLeftoversOf(const std::string& final_name) {
@@ -134,7 +129,7 @@ void RemoveLeftoversOf(const std::string& final_name) {
         const std::string name = entry->d_name;
         if (name.rfind(".kavinta-", 0) != 0) continue;
         struct stat st;
-        if (lstat(InFolder(folder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        if (lstat(JoinPath(folder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             st.st_mtime < kProcessStart) {
           found->second.push_back(name);
         }
@@ -145,7 +140,7 @@ void RemoveLeftoversOf(const std::string& final_name) {
   std::vector<std::string>& names = found->second;
   for (size_t k = 0; k < names.size();) {
     if (IsTemporaryOf(names[k], final_name)) {
-      unlink(InFolder(folder, names[k]).c_str());
+      unlink(JoinPath(folder, names[k]).c_str());
       names[k] = names.back();
       names.pop_back();
     } else {
@@ -170,7 +165,7 @@ int MakeSideFile(const std::string& final_name, const char* ending, std::string*
   const std::string folder = FolderOf(final_name);
   int err = EEXIST;
   for (int tries = 0; tries < 1000 && err == EEXIST; ++tries) {
-    *path = InFolder(folder,
+    *path = JoinPath(folder,
                      SideFileName(final_name, static_cast<uint64_t>(getpid()), ++counter, ending));
     err = make(*path);
   }
@@ -298,6 +293,13 @@ class PosixOutputFile : public OutputFile {
 };
 
 }  // namespace
+
+const char kPathSeparator = '/';
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder == ".") return name;
+  return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');

@@ -150,11 +150,6 @@ const FILETIME kProcessStart = [] {
   return now;
 }();
 
-std::string InFolder(const std::string& folder, const std::string& entry) {
-  if (folder.empty() || IsSeparator(folder.back()) || folder.back() == ':') return folder + entry;
-  return folder + "\\" + entry;
-}
-
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return std::string();
   const int size = static_cast<int>(wide.size());
@@ -173,7 +168,7 @@ void RemoveLeftoversOf(const std::string& final_name) {
   if (found == leftovers.end()) {
     found = leftovers.emplace(folder, std::vector<std::string>()).first;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(Wide(InFolder(folder, ".kavinta-*")).c_str(), &entry);
+    HANDLE search = FindFirstFileW(Wide(JoinPath(folder, ".kavinta-*")).c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
       do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
@@ -187,7 +182,7 @@ void RemoveLeftoversOf(const std::string& final_name) {
   std::vector<std::string>& names = found->second;
   for (size_t k = 0; k < names.size();) {
     if (IsTemporaryOf(names[k], final_name)) {
-      DeleteFileW(Wide(InFolder(folder, names[k])).c_str());
+      DeleteFileW(Wide(JoinPath(folder, names[k])).c_str());
       names[k] = names.back();
       names.pop_back();
     } else {
@@ -214,7 +209,7 @@ DWORD MakeSideFile(const std::string& final_name, const char* ending, std::strin
   DWORD err = ERROR_FILE_EXISTS;
   for (int tries = 0; tries < 1000 && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS);
        ++tries) {
-    *path = InFolder(folder, SideFileName(final_name, GetCurrentProcessId(), ++counter, ending));
+    *path = JoinPath(folder, SideFileName(final_name, GetCurrentProcessId(), ++counter, ending));
     err = make(*path);
   }
   return err;
@@ -372,6 +367,14 @@ bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
 }
 
 }  // namespace
+
+const char kPathSeparator = '\\';
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder == ".") return name;
+  if (IsSeparator(folder.back()) || folder.size() == DrivePrefix(folder)) return folder + name;
+  return folder + kPathSeparator + name;
+}
 
 std::string FolderOf(const std::string& path) {
   const size_t drive = DrivePrefix(path);

@@ -22,4 +22,9 @@ void WriteText(StandardStream stream, std::string_view utf8) {
   }
 }
 
+// A terminal is not closed with the program: there is nothing to keep open.
+bool ConsoleOfItsOwn() { return false; }
+
+void WaitForKey() {}
+
 }  // namespace kavinta

@@ -25,12 +25,6 @@ std::string Plain(const std::string& path) {
   return p;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder == ".") return name;
-  const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
-}
-
 /// One FILE of the call: the input and the names of its outputs.
 struct Job {
   std::string input;            ///< the input's path, as the file system takes it
@@ -61,7 +55,7 @@ Job MakeJob(const Program& program, const CommandLine& c, const std::string& fil
     std::string name = output.fixed_name && c.files.size() == 1 ? std::string(output.suffix)
                                                                 : stem + std::string(output.suffix);
     OutputName out;
-    out.file_name = Join(folder, name);
+    out.file_name = JoinPath(folder, name);
     out.shown_name = out.file_name;
     job.outputs.push_back(std::move(out));
   }

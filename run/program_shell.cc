@@ -35,8 +35,18 @@ int ProgramMain(const Program& program, int argc, char** argv) {
   const CommandLine command_line = ParseCommandLine(program, args);
   RealFileSystem fs;
   if (command_line.action != CommandLine::Action::kInteractive) {
+    // A text dropped on the program in Explorer runs in a window that
+    // closes as the program ends: it stays until a key is pressed, so that
+    // what became of the text can be read. So does a usage error, which a
+    // file of the wrong kind dropped on the program gives.
+    const bool own_console = ConsoleOfItsOwn();
     StandardOutput output;
-    return RunCommandLine(program, command_line, fs, output);
+    const int status = RunCommandLine(program, command_line, fs, output);
+    if (own_console) {
+      WriteText(StandardStream::kOutput, "Pencereyi kapatmak için bir tuşa basın.\n");
+      WaitForKey();
+    }
+    return status;
   }
   std::unique_ptr<Console> console = OpenTerminal();
   RunState state(*console, fs);

@@ -1,7 +1,8 @@
 # kavinta23 in a real terminal, asked for an input that is not there: the
-# name is typed while the banner still shows (the keys must wait, not get
-# lost), the not-found screen comes up red on cyan, a key ends the run with
-# status 0, and the terminal is left with its cursor shown below the screen.
+# name is typed while the banner still shows (the keys must wait, neither
+# lost nor drawn on the banner), the not-found screen comes up red on cyan,
+# a key ends the run with status 0, and the terminal is left with its cursor
+# shown below the screen.
 #
 # Usage: bash not_found_e2e.sh PATH-TO-kavinta23 PATH-TO-kavinta20a
 source "$(dirname "$0")/lib.sh"
@@ -11,11 +12,16 @@ work=$(e2e_workdir)
 
 e2e_start "$work" "$kavinta23"
 e2e_wait_for "Kavinta 2.3" 5
+sleep 0.2  # the whole banner drawn
+banner=$(e2e_screen)
 e2e_send_text "yok"
 e2e_send_key Enter
-# The banner stays six seconds; the keys above must have gone in under it.
+sleep 0.3
+# The banner stays six seconds; the keys above must have gone in under it,
+# and not be echoed onto it.
 e2e_screen | grep -qF "Giriş dosyası" &&
   e2e_fail "the name prompt was up before the name was typed: nothing was typed ahead"
+[[ $(e2e_screen) == "$banner" ]] || e2e_fail "keys typed during the banner changed it"
 e2e_expect_text 8 25 "Kavinta 2.3"
 
 e2e_wait_for "İşleme başlanamıyor." 15

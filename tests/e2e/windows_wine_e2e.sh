@@ -1,8 +1,9 @@
 # The Windows programs under Wine, as a user and a script meet them:
 #   - kavinta23.exe in a Wine console in a terminal (tmux): the banner, the
-#     name prompt, the count question, a complete run on the sample with the
-#     final screen's texts and colours, its three files byte for byte the
-#     fixtures, a key to end it, the terminal as it was;
+#     name typed during it (not drawn on it, kept for the prompt), the count
+#     question, a complete run on the sample with the final screen's texts
+#     and colours, its three files byte for byte the fixtures, a key to end
+#     it, the terminal as it was;
 #   - Ctrl-C while a large text is read: status 130, no file written, no
 #     temporary file, the files of an earlier run as they were;
 #   - kavinta20a.exe with its keys from a pipe and its screen to a file: the
@@ -10,7 +11,11 @@
 #   - kavinta23.exe with its keys from the console and its screen to a file:
 #     the screen in the file, the files of a complete run, nothing on the
 #     console;
-#   - the command line (-c FILE -o DIR), also with Turkish letters in a name;
+#   - the command line (-c FILE -o DIR), also with Turkish letters in a name,
+#     its output paths joined with "\";
+#   - the command line in a console of its own (as Explorer starts a program
+#     a text is dropped on): the summary, then a wait for a key; and in the
+#     console of a command prompt (wine cmd /c), which it ends by itself;
 #   - a console of 60x20: the request for a larger window, and a key that
 #     ends the run (Wine's console keeps the size it started with, so the
 #     window cannot be enlarged here).
@@ -39,20 +44,27 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 wineboot --init >/dev/null 2>&1 || true
 
 # The terminal runs of lib.sh and runs.sh start a program by its path: one
-# that starts the .exe under Wine stands in for it.
+# that starts the .exe under Wine (with ARGs before its own) stands in for it.
+#   wrapper EXE NAME [ARG...]
 wrapper() {
   local exe=$1 name=$2 path="$E2E_TMP/$2"
+  shift 2
   {
     echo '#!/bin/sh'
     printf 'export WINEPREFIX=%q WINEDEBUG=-all WINEDLLOVERRIDES=%q\n' \
       "${WINEPREFIX:-$HOME/.wine}" "$WINEDLLOVERRIDES"
-    printf 'exec wine %q "$@"\n' "$exe"
+    printf 'exec wine %q' "$exe"
+    (($# > 0)) && printf ' %q' "$@"
+    printf ' "$@"\n'
   } >"$path"
   chmod +x "$path"
   echo "$path"
 }
 kavinta23=$(wrapper "$exe23" kavinta23)
 kavinta20a=$(wrapper "$exe20a" kavinta20a)
+
+# A Unix path as Windows programs under Wine name it (drive Z: is the root).
+windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # The folder holds exactly the names given (sorted), besides the input.
 expect_folder() {
@@ -101,14 +113,20 @@ cp "$sample23" "$full/ornek.txt"
 run_start full "$full" "$kavinta23"
 run_use full
 e2e_wait_for "Kavinta 2.3" 30
+sleep 0.2  # the whole banner drawn
 e2e_expect_text 8 25 "Kavinta 2.3"
 e2e_read_colours
 e2e_expect_colours 8 25 11 93 46
 e2e_cursor_visible && e2e_fail "the cursor shows during the banner"
-e2e_wait_for "Giriş dosyası:" 15
+# The name typed during the banner: not drawn on it, kept for the prompt.
+banner=$(e2e_screen)
 e2e_send_text ornek
 e2e_send_key Enter
-e2e_wait_for "(E/H)" 10
+sleep 0.5
+e2e_screen | grep -qF "Giriş dosyası" &&
+  e2e_fail "the name prompt was up before the name was typed: nothing was typed ahead"
+[[ $(e2e_screen) == "$banner" ]] || e2e_fail "keys typed during the banner changed it"
+e2e_wait_for "(E/H)" 15
 e2e_send_text E
 e2e_wait_for "İşlem bitti." 20
 sleep 0.5
@@ -158,6 +176,20 @@ for name in buyukDizin.txt buyukSorun.txt MBS.txt; do
   [[ $(<"$large/$name") == "earlier $name" ]] || e2e_fail "Ctrl-C: the earlier $name changed"
 done
 
+# --- The command line in a console of its own, and in a command prompt's -----
+# Wine started in a terminal gives the program a console no other process is
+# attached to, as Explorer does; cmd /c shares its console with the program.
+# The text goes by its whole Windows path, as Explorer passes a dropped file.
+# They start after the Ctrl-C run: beside it, they made that run now and
+# then find its terminal not yet put back by Wine's console.
+own=$(e2e_workdir)
+cp "$sample23" "$own/ornek.txt"
+run_start own "$own" "$(wrapper "$exe23" own23 -c "$(windows_path "$own/ornek.txt")")" 300 25
+shared=$(e2e_workdir)
+mkdir "$shared/çıktı"
+cp "$sample20a" "$shared/ornek.txt"
+run_start shared "$shared" "$(wrapper cmd shared20a /c "$(windows_path "$exe20a")" -o çıktı ornek)"
+
 # --- The screen in a file -----------------------------------------------------
 run_use redirected
 wait_in_file "$redirected/screen.out" "dosyası:"
@@ -191,7 +223,7 @@ cp "$sample20a" "$cli/sözlük.txt"
 status=$?
 [[ $status == 0 ]] || e2e_fail "kavinta23 -c -o: exit status $status: $(cat "$cli/stderr")"
 expect_index_files "kavinta23 -c -o" "$cli/çıktı"
-[[ $(<"$cli/stdout") == *"yazıldı: çıktı/ornekDizin.txt çıktı/ornekSorun.txt çıktı/MBS.txt" ]] ||
+[[ $(<"$cli/stdout") == *"yazıldı: çıktı\\ornekDizin.txt çıktı\\ornekSorun.txt çıktı\\MBS.txt" ]] ||
   e2e_fail "kavinta23 -c -o: unexpected summary: $(<"$cli/stdout")"
 (cd "$cli" && "$kavinta20a" sözlük >stdout 2>stderr)
 status=$?
@@ -199,4 +231,27 @@ status=$?
 cmp -s "$cli/sözlükDizin.txt" "$freq_fixture" || e2e_fail "kavinta20a with a Turkish name: the list differs"
 run_check_no_temporary "$cli"
 
-e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the screen to a file, the command line and a small console under Wine"
+# --- The command line in a console of its own waits for a key --------------
+run_use own
+folder=$(windows_path "$own")
+wanted="$folder\\ornek.txt: 12 kelime, 4 madde başı; yazıldı: $folder\\ornekDizin.txt"
+wanted+=" $folder\\ornekSorun.txt $folder\\MBS.txt"
+e2e_wait_for "Pencereyi kapatmak için bir tuşa basın." 30
+e2e_screen | grep -qF "$wanted" || e2e_fail "a console of its own: no summary \"$wanted\""
+sleep 1
+[[ -s $E2E_STATUS_FILE ]] && e2e_fail "a console of its own: ended without a key"
+expect_index_files "a console of its own" "$own"
+e2e_send_text x
+run_wait_exit own 10
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "a console of its own: exit status $E2E_EXIT_STATUS"
+
+# --- In the console of a command prompt it does not wait ---------------------
+run_wait_exit shared 30
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "a command prompt's console: exit status $E2E_EXIT_STATUS"
+e2e_screen | grep -qF "madde başı; yazıldı: çıktı\\ornekDizin.txt" ||
+  e2e_fail "a command prompt's console: no summary with the path \"çıktı\\ornekDizin.txt\""
+e2e_screen | grep -qF "Pencereyi" && e2e_fail "a command prompt's console: the wait line shows"
+cmp -s "$shared/çıktı/ornekDizin.txt" "$freq_fixture" ||
+  e2e_fail "a command prompt's console: the list differs"
+
+e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the screen to a file, the command line (its own console and a shared one) and a small console under Wine"

@@ -286,5 +286,23 @@ TEST(FolderOfTest, SplitsAtTheLastSlash) {
   }
 }
 
+TEST(JoinPathTest, PutsOneSlashBetweenFolderAndName) {
+  const struct {
+    const char* folder;
+    const char* joined;
+  } cases[] = {
+      {"", "x.txt"},
+      {".", "x.txt"},
+      {"a", "a/x.txt"},
+      {"a/", "a/x.txt"},
+      {"/", "/x.txt"},
+      {"./a", "./a/x.txt"},
+      {"a/b", "a/b/x.txt"},
+      // A backslash is a character of the folder's name here.
+      {"a\\", "a\\/x.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinPath(c.folder, "x.txt"), c.joined) << c.folder;
+}
+
 }  // namespace
 }  // namespace kavinta

@@ -40,6 +40,22 @@ TEST(Win32PathTest, FolderAndNameTakeBothSeparatorsAndDriveLetters) {
   }
 }
 
+TEST(Win32PathTest, JoinPathPutsABackslashUnlessTheFolderEndsInASeparatorOrIsADrive) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "x.txt"},
+      {".", "x.txt"},
+      {"çıktı", "çıktı\\x.txt"},
+      {"C:\\kavinta", "C:\\kavinta\\x.txt"},
+      {"a/b", "a/b\\x.txt"},
+      {"a/", "a/x.txt"},
+      {"a\\", "a\\x.txt"},
+      {"C:\\", "C:\\x.txt"},
+      {"C:", "C:x.txt"},  // the drive's current folder, not its root
+      {"\\\\sunucu\\pay", "\\\\sunucu\\pay\\x.txt"},
+  };
+  for (const auto& [folder, joined] : cases) EXPECT_EQ(JoinPath(folder, "x.txt"), joined) << folder;
+}
+
 std::string Utf8(const wchar_t* wide) {
   int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(n), '\0');

@@ -28,6 +28,8 @@ Call CallProgram(const Program& program, MemoryFileSystem& fs, std::vector<std::
 }
 
 const std::string kSample = SourceBytes("examples/ornek.txt");
+// Output names are joined with the system's separator ("\\" on Windows).
+const std::string kSep(1, kPathSeparator);
 
 TEST(CommandLineTest, NoArgumentsIsTheInteractiveRun) {
   EXPECT_EQ(ParseCommandLine(kIndexProgram, {}).action, CommandLine::Action::kInteractive);
@@ -37,7 +39,7 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrongAndWriteNothing) {
   struct Case {
     const Program* program;
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
       {&kIndexProgram, {"-x", "a"}, "kavinta23: bilinmeyen seçenek: -x"},
       {&kIndexProgram, {"--count", "a"}, "kavinta23: bilinmeyen seçenek: --count"},
@@ -75,7 +77,7 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrongAndWriteNothing) {
        "kavinta20a: iki giriş aynı çıkış dosyasını yazardı: aDizin.txt"},
       {&kFrequencyProgram,
        {"a", "d/a", "-o", "d"},
-       "kavinta20a: iki giriş aynı çıkış dosyasını yazardı: d/aDizin.txt"},
+       "kavinta20a: iki giriş aynı çıkış dosyasını yazardı: d" + kSep + "aDizin.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -101,10 +103,10 @@ TEST(CommandLineTest, OneTextGivesTheFilesOfTheInteractiveRun) {
     std::string folder;
     const char* index_fixture;
   } cases[] = {
-      {{"-c", "metin/ornek.txt"}, "metin/", "ornekDizin.E.txt"},
-      {{"metin/ornek", "-q"}, "metin/", "ornekDizin.H.txt"},
-      {{"--counts", "-o", "out", "metin/ornek"}, "out/", "ornekDizin.E.txt"},
-      {{"-cq", "--output=out", "metin/ornek"}, "out/", "ornekDizin.E.txt"},
+      {{"-c", "metin/ornek.txt"}, "metin" + kSep, "ornekDizin.E.txt"},
+      {{"metin/ornek", "-q"}, "metin" + kSep, "ornekDizin.H.txt"},
+      {{"--counts", "-o", "out", "metin/ornek"}, "out" + kSep, "ornekDizin.E.txt"},
+      {{"-cq", "--output=out", "metin/ornek"}, "out" + kSep, "ornekDizin.E.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -265,8 +267,8 @@ TEST(CommandLineTest, ThousandsOfTextsAreCheckedInLinearTime) {
   Call call = CallProgram(kIndexProgram, fs, args);
   ASSERT_EQ(call.status, kExitDone) << call.err;
   EXPECT_LE(fs.identity_lookups, 8 * kTexts);
-  EXPECT_EQ(fs.files.count("out/f2999Dizin.txt"), 1u);
-  EXPECT_EQ(fs.files.count("out/f0MBS.txt"), 1u);
+  EXPECT_EQ(fs.files.count("out" + kSep + "f2999Dizin.txt"), 1u);
+  EXPECT_EQ(fs.files.count("out" + kSep + "f0MBS.txt"), 1u);
 
   // The same base name in two folders writes the same output.
   fs.folders.insert("b");
@@ -275,7 +277,9 @@ TEST(CommandLineTest, ThousandsOfTextsAreCheckedInLinearTime) {
   fs.log.clear();
   call = CallProgram(kIndexProgram, fs, args);
   EXPECT_EQ(call.status, kExitUsage);
-  EXPECT_EQ(call.err.rfind("kavinta23: iki giriş aynı çıkış dosyasını yazardı: out/f17", 0), 0u)
+  EXPECT_EQ(
+      call.err.rfind("kavinta23: iki giriş aynı çıkış dosyasını yazardı: out" + kSep + "f17", 0),
+      0u)
       << call.err;
   EXPECT_TRUE(fs.Logged("create").empty());
 }
