@@ -134,8 +134,8 @@ TEST(CommandLineTest, StandardInputIsReadAsAPipeAndNamedByName) {
     std::string head_counts;
   } cases[] = {
       {{"-"}, "stdin", "MBS.txt"},
-      {{"-c", "-n", "metin/cilt1", "-"}, "metin/cilt1", "metin/MBS.txt"},
-      {{"--name=cilt1", "-o", "out", "-"}, "out/cilt1", "out/MBS.txt"},
+      {{"-c", "-n", "metin/cilt1", "-"}, "metin" + kSep + "cilt1", "metin" + kSep + "MBS.txt"},
+      {{"--name=cilt1", "-o", "out", "-"}, "out" + kSep + "cilt1", "out" + kSep + "MBS.txt"},
       // With another text, each takes its own head counts.
       {{"-ncilt1", "-", "metin/ornek"}, "cilt1", "cilt1MBS.txt"},
   };
