@@ -10,6 +10,10 @@ code point, as long as the rest of each decomposition is combining marks,
 until a character Windows-1254 has is reached (ā to a, ǖ to ü, ḉ to ç). What
 never gets there becomes OUTSIDE_ALPHABET. The taking apart is done for the
 Latin blocks only; above them only the characters Windows-1254 has are listed.
+
+Two letters of editions of older Turkish are read as the letters the
+programs' alphabet spells them with (SPELLED_AS): the nasal n written ŋ is
+the alphabet's ñ, the closed e written ė its é.
 """
 
 import codecs
@@ -30,6 +34,10 @@ LATIN_ADDITIONAL_END = 0x1F00
 
 OUTPUT = os.path.join("words", "text_tables.inc")
 
+# Letters read as another letter of the alphabet rather than by their
+# decomposition (or not at all): editions write ŋ for ñ and ė for é.
+SPELLED_AS = {"ŋ": "ñ", "Ŋ": "Ñ", "ė": "é", "Ė": "É"}
+
 CP1254 = codecs.lookup("cp1254")
 
 
@@ -49,7 +57,7 @@ def is_combining_mark(ch):
 
 def base_letter_byte(code_point):
     """The byte code_point is read as, decomposing it as far as needed."""
-    ch = chr(code_point)
+    ch = SPELLED_AS.get(chr(code_point), chr(code_point))
     while True:
         byte = windows1254_byte(ch)
         if byte is not None:

@@ -51,7 +51,9 @@ TEST(InputEncodingTest, TranscriptionLettersFoldToTheirBaseLettersInBothPrograms
   } cases[] = {
       {"1 ḥāl ṣabr ẓulm ḳul ḫān ġāzī ūlā", "1 hal sabr zulm kul han gazi ula"},
       {"2 Āşıḳ ʿaşḳ ʾiṭāʿat", "2 Aşık aşk itaat"},
-      {"3 ŋ ev\xCC\x84 ǖ ḉ", "3  ev ü ç"},
+      {"3 ŋ ev\xCC\x84 ǖ ḉ", "3 ñ ev ü ç"},
+      // ŋ and ė are the alphabet's ñ and é, not dropped or folded to n and e.
+      {"5 deŋiz baŋa Ŋ ėv gėl", "5 deñiz baña Ñ év gél"},
       {"4 çay 😀 su", "4 çay  su"},
   };
   for (const Case& c : cases) {

@@ -179,7 +179,11 @@ const CharacterCase kCharacters[] = {
     {"ǖ", "\xFC"},  // ü with macron: ü is there
     {"ḉ", "\xE7"},  // ç with acute: ç is there
     {"ý", "y"},     // its Latin-1 place holds ı
-    {"ŋ", kOutside},
+    // Editions' spellings of the alphabet's ñ and é.
+    {"ŋ", "\xF1"},
+    {"Ŋ", "\xD1"},
+    {"ė", "\xE9"},
+    {"Ė", "\xC9"},
     {"ʿ", kOutside},
     {"ʾ", kOutside},
     {"ð", kOutside},  // its Latin-1 place holds ğ
