@@ -263,11 +263,12 @@ inline std::vector<std::string> ScreenNotes(const MemoryConsole& console) {
   return notes;
 }
 
-/// The notes a complete run shows: the UTF-8 note for a UTF-8 input (or
-/// the note for a marked text that is not UTF-8), then the capacity line
-/// when a word was not taken.
-inline std::vector<std::string> ExpectedNotes(TextEncoding encoding, bool refused,
-                                              int32_t capacity) {
+/// The notes a complete run shows: the UTF-8 or UTF-16 note (or the note
+/// for a marked text that is not UTF-8), the capacity line when a word was
+/// not taken, and the note on locations that sort out of the order of
+/// their numbers; three rows at most.
+inline std::vector<std::string> ExpectedNotes(TextEncoding encoding, bool refused, int32_t capacity,
+                                              bool needs_padding = false) {
   std::vector<std::string> notes;
   if (encoding == TextEncoding::kUtf16) {
     notes.push_back("Giriş UTF-16 idi; çıkış dosyaları UTF-8 (BOM) yazıldı.");
@@ -281,6 +282,8 @@ inline std::vector<std::string> ExpectedNotes(TextEncoding encoding, bool refuse
     notes.push_back("Yalnızca ilk " + std::to_string(capacity) +
                     " kelime alındı; gerisi okunmadı.");
   }
+  if (needs_padding) notes.push_back("Yer numaraları metin gibi sıralandı: 001 gibi yazınız.");
+  if (notes.size() > 3) notes.resize(3);
   return notes;
 }
 

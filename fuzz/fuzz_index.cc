@@ -180,7 +180,8 @@ RunSummary CheckRun(const Run& r, bool with_counts, std::string_view raw_input) 
   FUZZ_CHECK(s.outcome == Outcome::kGoOn);
   FUZZ_CHECK(con.Text(17) == std::string(24, ' ') + "İşlem bitti.");
   FUZZ_CHECK(con.Text(21) == std::string(24, ' ') + "Çıkmak için her hangi bir tuşa basınız.");
-  FUZZ_CHECK(ScreenNotes(con) == ExpectedNotes(encoding, s.records.refused(), kCapacity));
+  FUZZ_CHECK(ScreenNotes(con) == ExpectedNotes(encoding, s.records.refused(), kCapacity,
+                                               reference::LocationsNeedPadding(ref.records)));
 
   // The index: header, body, five totals.
   auto found = files.find(index_name);

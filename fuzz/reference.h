@@ -4,6 +4,7 @@
 // speed. They share nothing with the programs' code but the code tables.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +54,31 @@ inline std::string Decode(std::string s, const CodeTable& t) {
 /// the list was full. Reading stops at the first line start that finds the
 /// list full; to tell whether a word was lost, the rest of the input is then
 /// read on (counting nothing) until one turns up.
+/// Whether the locations of the records ("word location") hold, at the same
+/// place among their first three runs of digits, runs of different lengths.
+inline bool LocationsNeedPadding(const std::vector<std::string>& records) {
+  std::vector<size_t> shortest(3, 0), longest(3, 0);
+  for (const std::string& record : records) {
+    const size_t space = record.find(' ');
+    if (space == std::string::npos) continue;
+    const std::string location = record.substr(space + 1);
+    size_t run = 0;
+    for (size_t at = 0; at < location.size() && run < 3;) {
+      if (location[at] < '0' || location[at] > '9') {
+        ++at;
+        continue;
+      }
+      const size_t end = location.find_first_not_of("0123456789", at);
+      const size_t length = (end == std::string::npos ? location.size() : end) - at;
+      shortest[run] = shortest[run] == 0 ? length : std::min(shortest[run], length);
+      longest[run] = std::max(longest[run], length);
+      ++run;
+      at += length;
+    }
+  }
+  return shortest != longest;
+}
+
 struct Reading {
   std::vector<std::string> records;
   int64_t bytes_read = 0;

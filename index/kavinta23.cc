@@ -1,5 +1,6 @@
 #include "index/kavinta23.h"
 
+#include "index/locations.h"
 #include "index/reader.h"
 #include "index/writer.h"
 
@@ -33,6 +34,7 @@ const Program kIndexProgram = {
     .make_line_sink = MakeIndexLineSink,
     .outputs = kIndexOutputs,
     .write = WriteIndex,
+    .locations_need_padding = LocationsNeedPadding,
 };
 
 }  // namespace kavinta

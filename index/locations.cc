@@ -7,6 +7,33 @@
 #include "words/sort_key.h"
 
 namespace kavinta {
+
+bool LocationsNeedPadding(const RecordList& records) {
+  constexpr int kRuns = 3;
+  int shortest[kRuns] = {}, longest[kRuns] = {};  // 0: no such run yet
+  for (int32_t id = 0; id < records.rest_count(); ++id) {
+    const RecordList::Bytes rest = records.Rest(static_cast<uint32_t>(id));
+    // A record's rest part is the space and its location; digits encode
+    // to themselves.
+    if (rest.size < 2 || rest.data[0] != ' ') continue;
+    int run = 0, length = 0;
+    for (int k = 1; k <= rest.size && run < kRuns; ++k) {
+      if (k < rest.size && rest.data[k] >= '0' && rest.data[k] <= '9') {
+        ++length;
+        continue;
+      }
+      if (length == 0) continue;
+      shortest[run] = shortest[run] == 0 ? length : std::min(shortest[run], length);
+      longest[run] = std::max(longest[run], length);
+      ++run;
+      length = 0;
+    }
+  }
+  for (int run = 0; run < kRuns; ++run) {
+    if (shortest[run] != longest[run]) return true;
+  }
+  return false;
+}
 namespace {
 
 // A location's two forms take at most this many bytes: decoding only

@@ -11,6 +11,12 @@
 
 namespace kavinta {
 
+/// Whether the locations of a list's records have runs of digits of
+/// different lengths at the same place (the first, second or third run of
+/// digits: "9" and "10", "1a/3" and "12a/4"): as locations sort as text,
+/// "10" then comes before "9", unless the numbers are padded with zeros.
+bool LocationsNeedPadding(const RecordList& records);
+
 /// Decodes one location at a time into room of its own, for one walk over
 /// the records.
 class LocationDecoder {

@@ -65,6 +65,9 @@ void ReadInput(const Program& program, RunState& s) {
     s.notes.push_back(Utf8ToCp857("Yalnızca ilk ") + std::to_string(s.records.capacity()) +
                       Utf8ToCp857(" kelime alındı; gerisi okunmadı."));
   }
+  s.locations_need_padding = read_ok && !s.records.out_of_memory() && s.records.size() > 0 &&
+                             program.locations_need_padding != nullptr &&
+                             program.locations_need_padding(s.records);
   if (s.records.out_of_memory()) {
     s.outcome = Outcome::kOutOfMemory;
     DrawOutOfMemoryScreen(c);
@@ -137,6 +140,7 @@ void WriteOutput(const Program& program, RunState& s) {
       s.notes.insert(s.notes.begin(),
                      Utf8ToCp857("Başında UTF-8 işareti var; metin Windows-1254 okundu."));
     }
+    if (s.locations_need_padding) s.notes.push_back(Utf8ToCp857(kPaddingNote));
     for (const auto& [note, name] : report.earlier_stayed) {
       s.notes.push_back(Utf8ToCp857(note) + name);
     }

@@ -42,6 +42,9 @@ struct RunState {
   int64_t input_size = -1;  ///< the input's size in bytes; -1 when unknown
   /// The input's encoding; the outputs are written in it.
   TextEncoding encoding = TextEncoding::kWindows1254;
+  /// The locations sort out of the order of their numbers: the final
+  /// screen of a complete run says so.
+  bool locations_need_padding = false;
 
   /// The keys ran out during a question: the run ends at once.
   bool keys_ran_out = false;

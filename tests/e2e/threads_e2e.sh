@@ -49,8 +49,10 @@ for text in texts/*.txt; do
       # An input without records ends with status 1 on both sides alike.
       [[ $status == 0 || $status == 1 ]] ||
         e2e_fail "$(basename "$program") -j $threads $name: exit status $status: $(head -c 2000 stderr)"
-      [[ ! -s stderr || $status == 1 ]] ||
-        e2e_fail "$(basename "$program") -j $threads $name wrote to standard error: $(head -c 2000 stderr)"
+      # Its texts number their lines without zeros, which the index tells.
+      grep -v "yer numaraları eşit uzunlukta değil" stderr >stderr.other
+      [[ ! -s stderr.other || $status == 1 ]] ||
+        e2e_fail "$(basename "$program") -j $threads $name wrote to standard error: $(head -c 2000 stderr.other)"
     done
     diff -r out1 out2 >/dev/null || e2e_fail "$(basename "$program") $name: one thread and two differ"
     runs=$((runs + 1))

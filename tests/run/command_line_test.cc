@@ -167,6 +167,38 @@ TEST(CommandLineTest, StandardInputIsReadAsAPipeAndNamedByName) {
   EXPECT_EQ(fs.files.count("aDizin.txt"), 1u);
 }
 
+TEST(CommandLineTest, LocationsThatSortOutOfTheirNumbersOrderAreTold) {
+  // Numbers of different lengths at the same place of their locations sort
+  // as text (10 before 9): standard error and the final screen say so.
+  const struct {
+    const char* text;
+    bool told;
+  } cases[] = {
+      {"001 ev\n002 su\n010 ev\n", false},
+      {"1 ev\n2 su\n10 ev\n", true},
+      {"12a/4 ev\n1a/3 su\n", true},
+      {"1a/3 ev\n1a/12 su\n", true},  // the second run of digits
+      {"1a/3 ev\n2b/4 su\n", false},
+      {"I ev\nII su\nIII ev\n", false},
+      {"1 ev\n10\n", false},  // a location without a word is in no record
+  };
+  for (const auto& [text, told] : cases) {
+    SCOPED_TRACE(text);
+    MemoryFileSystem fs;
+    fs.files["x.txt"] = text;
+    Call call = CallProgram(kIndexProgram, fs, {"x"});
+    EXPECT_EQ(call.status, kExitDone);
+    EXPECT_EQ(call.err, told ? "kavinta23: x.txt: yer numaraları eşit uzunlukta değil ve metin "
+                               "gibi sıralandı (10, 9'dan önce); sayı sırası için 001, 002 gibi "
+                               "sıfırla doldurunuz\n"
+                             : "");
+    ProgramRun run(kIndexProgram, fs, "x\rHx");
+    EXPECT_EQ(run.From25(18), told ? "Yer numaraları metin gibi sıralandı: 001 gibi yazınız." : "");
+    // The frequency list has no locations.
+    EXPECT_EQ(CallProgram(kFrequencyProgram, fs, {"x"}).err, "");
+  }
+}
+
 TEST(CommandLineTest, SeveralTextsEachGetTheirOwnHeadCounts) {
   MemoryFileSystem fs;
   fs.files["cilt1.txt"] = kSample;
