@@ -35,10 +35,10 @@ void Console::FollowWindow(CellSize needed, std::function<void(Console&)> too_sm
   followed_ = WindowSize();
 }
 
-void Console::CheckWindow() {
-  if (!following_ || checking_) return;
+bool Console::CheckWindow() {
+  if (!following_ || checking_) return false;
   CellSize now = WindowSize();
-  if (now == followed_) return;
+  if (now == followed_) return false;
   checking_ = true;
   Screen run_screen = screen_;
   if ((now.cols < needed_.cols || now.rows < needed_.rows) && too_small_) {
@@ -62,6 +62,7 @@ void Console::CheckWindow() {
   ++generation_;
   Changed();
   checking_ = false;
+  return true;
 }
 
 void Console::SetForeground(int fg) { screen_.SetForeground(fg); }

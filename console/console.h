@@ -116,9 +116,9 @@ class Console {
   /// Called after every screen operation.
   virtual void Changed() {}
   /// Looks at the window's size, for a console that follows it (see
-  /// FollowWindow). Every screen operation calls it; a console calls it
-  /// where it waits too.
-  void CheckWindow();
+  /// FollowWindow); true when the screen changed with it. Every screen
+  /// operation calls it; a console calls it where it waits too.
+  bool CheckWindow();
   /// Called when the screen has a new size, before the Changed that follows:
   /// a terminal no longer knows what it shows.
   virtual void ScreenResized() {}

@@ -145,9 +145,7 @@ void TerminalConsole::CheckInterrupt() {
 }
 
 void TerminalConsole::FollowWindowNow() {
-  const uint64_t before = generation();
-  CheckWindow();
-  if (generation() != before) Present();
+  if (CheckWindow()) Present();
 }
 
 void TerminalConsole::Changed() {

@@ -289,9 +289,7 @@ void WindowsConsole::Changed() {
 void WindowsConsole::ScreenResized() { front_ = Frame(screen().cols(), screen().rows()); }
 
 void WindowsConsole::FollowWindowNow() {
-  const uint64_t before = generation();
-  CheckWindow();
-  if (generation() != before) Present();
+  if (CheckWindow()) Present();
 }
 
 CellSize WindowsConsole::WindowSize() {

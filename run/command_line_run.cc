@@ -175,8 +175,6 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     output.Err(who + job.shown + ": dizin için uygun kayıt bulunamadı\n");
     return kExitInputFailed;
   }
-  const bool needs_padding =
-      program.locations_need_padding != nullptr && program.locations_need_padding(records);
   {
     line.Phase(job.shown, "2/3 sıralanıyor");
     LineProgress progress(line, output);
@@ -211,7 +209,8 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   }
   for (const auto& [note, name] : report.earlier_stayed)
     output.Err(who + std::string(note) + name + "\n");
-  if (needs_padding) output.Err(who + job.shown + ": " + std::string(kPaddingMessage) + "\n");
+  if (read.locations_need_padding)
+    output.Err(who + job.shown + ": " + std::string(kPaddingMessage) + "\n");
   std::string summary = job.shown + ": " + std::to_string(records.size()) + " kelime, " +
                         std::to_string(report.result.heads) + " madde başı; yazıldı";
   if (read.encoding == TextEncoding::kUtf16) {

@@ -65,9 +65,7 @@ void ReadInput(const Program& program, RunState& s) {
     s.notes.push_back(Utf8ToCp857("Yalnızca ilk ") + std::to_string(s.records.capacity()) +
                       Utf8ToCp857(" kelime alındı; gerisi okunmadı."));
   }
-  s.locations_need_padding = read_ok && !s.records.out_of_memory() && s.records.size() > 0 &&
-                             program.locations_need_padding != nullptr &&
-                             program.locations_need_padding(s.records);
+  s.locations_need_padding = read.locations_need_padding;
   if (s.records.out_of_memory()) {
     s.outcome = Outcome::kOutOfMemory;
     DrawOutOfMemoryScreen(c);

@@ -19,6 +19,9 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
   report.input_size = decoded.input ? decoded.input->Size() : -1;
   report.ok = ReadLinesInParts(decoded.input.get(), program.make_line_sink, records,
                                report.input_size, bytes_read, progress);
+  report.locations_need_padding = report.ok && !records.out_of_memory() && records.size() > 0 &&
+                                  program.locations_need_padding != nullptr &&
+                                  program.locations_need_padding(records);
   return report;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/file_system.h"
@@ -22,7 +23,18 @@ struct ReadReport {
   bool ok = true;  ///< false: the input could not be read to its end
   TextEncoding encoding = TextEncoding::kWindows1254;
   int64_t input_size = -1;  ///< in the bytes the line sinks read; -1 when unknown
+  /// The records' locations sort out of the order of their numbers
+  /// (Program::locations_need_padding); only told of a list read whole.
+  bool locations_need_padding = false;
 };
+
+/// What a run says when locations sort out of the order of their numbers:
+/// a note of the final screen (55 columns), and the command line's line.
+inline constexpr std::string_view kPaddingNote =
+    "Yer numaraları metin gibi sıralandı: 001 gibi yazınız.";
+inline constexpr std::string_view kPaddingMessage =
+    "yer numaraları eşit uzunlukta değil ve metin gibi sıralandı (10, 9'dan önce); "
+    "sayı sırası için 001, 002 gibi sıfırla doldurunuz";
 
 /// Tells the input's encoding, then reads its lines through the program's
 /// line sink into `records`. A null input (one that failed to open) has no

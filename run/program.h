@@ -76,14 +76,6 @@ struct ProgramSwitch {
   bool WriteOptions::*sets;    ///< the choice it makes
 };
 
-/// What a run says when locations sort out of the order of their numbers:
-/// a note of the final screen (55 columns), and the command line's line.
-inline constexpr std::string_view kPaddingNote =
-    "Yer numaraları metin gibi sıralandı: 001 gibi yazınız.";
-inline constexpr std::string_view kPaddingMessage =
-    "yer numaraları eşit uzunlukta değil ve metin gibi sıralandı (10, 9'dan önce); "
-    "sayı sırası için 001, 002 gibi sıfırla doldurunuz";
-
 struct Program {
   std::string_view command;      ///< "kavinta23", as the program is called
   std::string_view purpose;      ///< one line for --help, UTF-8

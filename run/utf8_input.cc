@@ -117,11 +117,8 @@ long Utf16Input::Read(uint8_t* buf, size_t n) {
       out_count_ = converter_.Finish(out_.get());
       continue;
     }
-    size_t from = 0;
-    while (mark_left_ > 0 && from < static_cast<size_t>(got)) {
-      ++from;
-      --mark_left_;
-    }
+    const size_t from = std::min(mark_left_, static_cast<size_t>(got));
+    mark_left_ -= from;
     out_count_ = converter_.Convert(in_.get() + from, static_cast<size_t>(got) - from, out_.get());
   }
   const size_t k = std::min(n, out_count_ - out_at_);

@@ -100,12 +100,17 @@ TEST(WriteFaultTest, EveryOutputOfEveryProgramUnderEveryFault) {
 // screen and the command line name each file that changed all the same.
 TEST(WriteFaultTest, AFileThatCannotBePutBackIsNamed) {
   const ProgramCase& p = kBothPrograms[0];
+  // Earlier files under every output's name; the last output cannot be put
+  // in place, and the index's earlier file cannot be put back.
+  auto fill = [&p](MemoryFileSystem& disk, FaultFileSystem& faulty) {
+    disk.files["x.txt"] = kSmallInput;
+    for (const std::string& name : Outputs(p)) disk.files[name] = "earlier " + name;
+    faulty.Fail("xDizin.txt", Fault::kUndo);
+    faulty.Fail("MBS.txt", Fault::kRename);
+  };
   MemoryFileSystem memory;
-  memory.files["x.txt"] = kSmallInput;
-  for (const std::string& name : Outputs(p)) memory.files[name] = "earlier " + name;
   FaultFileSystem fs(memory);
-  fs.Fail("xDizin.txt", Fault::kUndo);
-  fs.Fail("MBS.txt", Fault::kRename);
+  fill(memory, fs);
   ProgramRun run(*p.program, fs, RunKeys(p, "x"));
   EXPECT_EQ(memory.Logged("undo"), std::vector<std::string>{"xSorun.txt"});
   EXPECT_NE(memory.files["xDizin.txt"], "earlier xDizin.txt");
@@ -115,11 +120,8 @@ TEST(WriteFaultTest, AFileThatCannotBePutBackIsNamed) {
   EXPECT_EQ(run.From25(20), "  xDizin.txt");
 
   MemoryFileSystem again;
-  again.files["x.txt"] = kSmallInput;
-  for (const std::string& name : Outputs(p)) again.files[name] = "earlier " + name;
   FaultFileSystem faulty(again);
-  faulty.Fail("xDizin.txt", Fault::kUndo);
-  faulty.Fail("MBS.txt", Fault::kRename);
+  fill(again, faulty);
   CapturedOutput output;
   const std::vector<std::string> args = {"-q", "x"};
   EXPECT_EQ(RunCommandLine(kIndexProgram, ParseCommandLine(kIndexProgram, args), faulty, output),
