@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -124,14 +125,18 @@ inline Utf16Order Utf16OrderOfInput(std::string_view input) {
   return Utf16OrderOf(Bytes(input), std::min(input.size(), kUtf16Sample));
 }
 
-/// A UTF-16 input as UTF-8, without its byte order mark.
+/// A UTF-16 input as its UTF-8 save: the UTF-8 byte order mark in place of
+/// its own (a second mark after it stays a character, as in UTF-8).
 inline std::string Utf16AsUtf8(std::string_view input) {
   const Utf16Order order = Utf16OrderOfInput(input);
   input.remove_prefix(Utf16MarkSize(order, Bytes(input), input.size()));
   Utf16ToUtf8 converter(order);
-  std::string out(Utf16ToUtf8::MaxOutput(input.size()) + Utf16ToUtf8::kMaxFinishSize, '\0');
+  std::string out(
+      sizeof kUtf8Bom + Utf16ToUtf8::MaxOutput(input.size()) + Utf16ToUtf8::kMaxFinishSize, '\0');
+  std::memcpy(out.data(), kUtf8Bom, sizeof kUtf8Bom);
   auto* at = reinterpret_cast<uint8_t*>(out.data());
-  size_t n = converter.Convert(Bytes(input), input.size(), at);
+  size_t n = sizeof kUtf8Bom;
+  n += converter.Convert(Bytes(input), input.size(), at + n);
   n += converter.Finish(at + n);
   out.resize(n);
   return out;
