@@ -143,11 +143,13 @@ test-windows: windows
 # Release packages in dist/, from the Windows build and a Linux release build
 # of their own ($(DIST_BUILD), built with Debian's hardening flags):
 # - kavinta-VERSION-windows-x64.zip unpacks into one folder kavinta-VERSION/
-#   with both Windows programs, the sample text, a Turkish BENIOKU.txt (UTF-8
-#   with CR LF) and LICENSE.txt (LICENSE with CR LF);
+#   with both Windows programs, the sample text, the ready Ottoman alphabet,
+#   the sample kavinta.ini, a Turkish BENIOKU.txt (UTF-8 with CR LF) and
+#   LICENSE.txt (LICENSE with CR LF);
 # - kavinta_VERSION-REVISION_amd64.deb, both programs in /usr/bin with their
-#   manual pages, made by packaging/debian/build-deb.sh (VERSION-REVISION is
-#   the latest entry of packaging/debian/changelog).
+#   manual pages and the three example files, made by
+#   packaging/debian/build-deb.sh (VERSION-REVISION is the latest entry of
+#   packaging/debian/changelog).
 # tests/packaging/check_packages.sh checks both (lintian, the zip's list, the
 # DLLs each .exe imports). Needs besides the Windows build's tools: zip and
 # dpkg-dev; the check needs lintian, unzip and binutils-mingw-w64-x86-64.
@@ -155,7 +157,8 @@ test-windows: windows
 VERSION := $(shell sed -n 's/^project.kavinta VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DIST_BUILD ?= build-dist
 DIST_NAME = kavinta-$(VERSION)
-DIST_ZIP_FILES = kavinta23.exe kavinta20a.exe ornek.txt BENIOKU.txt LICENSE.txt
+DIST_ZIP_FILES = kavinta23.exe kavinta20a.exe ornek.txt osmanlica-alfabe.txt kavinta.ini \
+  BENIOKU.txt LICENSE.txt
 DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 DEB_CXXFLAGS = $(shell $(DEB_BUILDFLAGS) --get CPPFLAGS 2>/dev/null) \
   $(shell $(DEB_BUILDFLAGS) --get CXXFLAGS 2>/dev/null)
@@ -171,7 +174,7 @@ dist: windows
 	rm -f dist/$(DIST_NAME)-windows-x64.zip dist/kavinta_$(VERSION)-*.deb
 	rm -rf $(DIST_BUILD)/zip && mkdir -p $(DIST_BUILD)/zip/$(DIST_NAME)
 	cp $(WINDOWS_BUILD)/kavinta23.exe $(WINDOWS_BUILD)/kavinta20a.exe examples/ornek.txt \
-	  $(DIST_BUILD)/zip/$(DIST_NAME)/
+	  examples/osmanlica-alfabe.txt examples/kavinta.ini $(DIST_BUILD)/zip/$(DIST_NAME)/
 	{ printf '\357\273\277'; sed -e 's/@VERSION@/$(VERSION)/' -e 's/$$/\r/' \
 	  packaging/windows/BENIOKU.txt; } > $(DIST_BUILD)/zip/$(DIST_NAME)/BENIOKU.txt
 	sed -e 's/$$/\r/' LICENSE > $(DIST_BUILD)/zip/$(DIST_NAME)/LICENSE.txt

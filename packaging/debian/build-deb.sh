@@ -9,9 +9,11 @@
 # packaging/debian/changelog (the project's version and a Debian revision).
 # It holds the stripped programs in /usr/bin, their manual pages gzipped in
 # /usr/share/man/man1, copyright and changelog.Debian.gz in
-# /usr/share/doc/kavinta, and the package's lintian overrides (each with its
-# reason). Needs dpkg-dev (dpkg-parsechangelog and
-# dpkg-shlibdeps, which names the libraries the programs need in Depends).
+# /usr/share/doc/kavinta, the example files (the sample text, the ready
+# Ottoman alphabet, the sample kavinta.ini) in /usr/share/doc/kavinta/examples,
+# and the package's lintian overrides (each with its reason). Needs dpkg-dev
+# (dpkg-parsechangelog and dpkg-shlibdeps, which names the libraries the
+# programs need in Depends).
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -54,6 +56,10 @@ doc=$root/usr/share/doc/kavinta
 mkdir -p "$doc"
 cp "$here/copyright" "$doc/copyright"
 gzip -n -9 -c "$here/changelog" >"$doc/changelog.Debian.gz"
+# As the zip has them, byte for byte: small, so not compressed.
+mkdir -p "$doc/examples"
+cp "$source_dir/examples/ornek.txt" "$source_dir/examples/osmanlica-alfabe.txt" \
+  "$source_dir/examples/kavinta.ini" "$doc/examples/"
 mkdir -p "$root/usr/share/lintian/overrides"
 cp "$here/lintian-overrides" "$root/usr/share/lintian/overrides/kavinta"
 # Whatever the umask or the install rules gave them.
