@@ -6,8 +6,8 @@
 namespace kavinta {
 namespace {
 
-std::unique_ptr<LineSink> MakeFrequencyLineSink(RecordList& records) {
-  return std::make_unique<FrequencyLineSink>(records);
+std::unique_ptr<LineSink> MakeFrequencyLineSink(RecordList& records, const WordReading& reading) {
+  return std::make_unique<FrequencyLineSink>(records, reading);
 }
 
 constexpr OutputSpec kFrequencyOutputs[] = {{"Dizin.txt", false, "", "sözcük sıklık listesi"}};

@@ -14,7 +14,6 @@
 // its encoded bytes, written straight into the record.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "records/record_list.h"
@@ -23,16 +22,12 @@
 
 namespace kavinta {
 
-/// The lookup of the frequency program: 0 for a byte that is dropped, a space
-/// for a separator (tab or space), otherwise the folded byte.
-extern const std::array<uint8_t, 256> kWordClass20a;
-
 /// Holds one word buffer and a batch of records; stores without allocating.
 /// The records of a line are in the list when its LineEnd returns, unless
 /// they cannot fill it (the reading loop looks at a full list between lines).
 class FrequencyLineSink : public LineSink {
  public:
-  explicit FrequencyLineSink(RecordList& records) : records_(records) {}
+  FrequencyLineSink(RecordList& records, const WordReading& reading);
   ~FrequencyLineSink() override { records_.Append(batch_); }
 
   void Take(const uint8_t* bytes, size_t n) override;
@@ -45,9 +40,20 @@ class FrequencyLineSink : public LineSink {
  private:
   /// Takes the word as the batch's next record and empties the word.
   void Store();
+  /// Take for an alphabet with "/" places: a word that holds a letter other
+  /// than its place's first is followed by its mark.
+  void TakeWithMarks(const uint8_t* bytes, size_t n);
+  void Put(uint64_t add);
 
   RecordList& records_;
+  const uint64_t* encoded_;  // the alphabet's lookup for the input
+  bool with_marks_;
   RecordBatch batch_;
+  // With marks only: each character's place in its "/" place as a digit,
+  // and the length up to the last that is not 0.
+  int chars_ = 0;
+  int marked_ = 0;
+  uint8_t marks_[ByteString::kMax];
   // The encoded word, written in the batch's next record: its length,
   // which stops growing past what a record keeps.
   int len_ = 0;

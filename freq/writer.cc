@@ -22,8 +22,9 @@ void Line(TextOutput& out, std::string_view text, int64_t number) {
 
 }  // namespace
 
-WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions&,
+WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions& options,
                                std::span<TextOutput* const> files, PhaseProgress& progress) {
+  const WordCoding& coding = options.alphabet_in_use().coding(false);
   TextOutput& out = *files[0];
   const int32_t n = sorted.size();
   // Equal records decode to equal words and different records to different
@@ -39,7 +40,7 @@ WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions&,
     const int32_t count = sorted.RunLength(first);
     for (int32_t i = first; i < first + count; ++i) progress.Step(i, n);
     sorted.Get(first, word);
-    word.set_size(Decode(word.data(), word.size(), kCodes20a));
+    word.set_size(coding.Decode(word.data(), word.size()));
     Line(out, word.view(), count);
     ++distinct;
     first += count;

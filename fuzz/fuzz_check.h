@@ -50,13 +50,15 @@ inline void CheckReadingInTwo(const Program& program, std::string_view input,
   int64_t one_bytes = 0, two_bytes = 0;
   bool one_ok;
   {
-    std::unique_ptr<LineSink> sink = program.make_line_sink(one);
+    std::unique_ptr<LineSink> sink =
+        program.make_line_sink(one, ReadingOf(program, Alphabet::BuiltIn()));
     one_ok = ReadLines(&whole, *sink, one, whole.Size(), one_bytes, quiet);
   }
   StringInput parts{std::string(input), 1 + input.size() % 61};
   ScopedThreading two_threads(2, kSplitAll);
   const bool two_ok =
-      ReadLinesInParts(&parts, program.make_line_sink, in_parts, parts.Size(), two_bytes, quiet);
+      ReadLinesInParts(&parts, SinksOf(program, ReadingOf(program, Alphabet::BuiltIn())), in_parts,
+                       parts.Size(), two_bytes, quiet);
   FUZZ_CHECK(one_ok == two_ok);
   FUZZ_CHECK(one_bytes == two_bytes);
   FUZZ_CHECK(one.refused() == in_parts.refused());

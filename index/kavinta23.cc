@@ -7,8 +7,8 @@
 namespace kavinta {
 namespace {
 
-std::unique_ptr<LineSink> MakeIndexLineSink(RecordList& records) {
-  return std::make_unique<IndexLineSink>(records);
+std::unique_ptr<LineSink> MakeIndexLineSink(RecordList& records, const WordReading& reading) {
+  return std::make_unique<IndexLineSink>(records, reading);
 }
 
 // In the order of IndexFile.
@@ -30,6 +30,7 @@ const Program kIndexProgram = {
     .title = "Kavinta 2.3",
     .banner_line = "Türkçe metinler için sözcük dizini;",
     .asks_count_question = true,
+    .has_locations = true,
     .switches = kIndexSwitches,
     .make_line_sink = MakeIndexLineSink,
     .outputs = kIndexOutputs,

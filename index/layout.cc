@@ -6,10 +6,6 @@ namespace kavinta {
 namespace {
 
 // The fixed texts of the files, Windows-1254.
-constexpr std::string_view kAlphabet =
-    "S\xFDra: a b c \xE7 d D e \xE9 f g \xF0 h \xFD i j k l m n \xF1 N o \xF6 p q r s \xFE t u "
-    "\xFC v w x y z";
-static_assert(kAlphabet.size() == 77);
 constexpr std::string_view kTotalWords = "Toplam kelime:\t";
 constexpr std::string_view kValidWords =
     "Ge\xE7"
@@ -56,7 +52,7 @@ void IndexLayout::Header() {
   index_.Put("Dizin");
   index_.LineEnd();
   index_.LineEnd();
-  index_.Put(kAlphabet);
+  index_.Put(alphabet_line_);
   index_.LineEnd();
   index_.LineEnd();
 }

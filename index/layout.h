@@ -61,8 +61,14 @@ struct Location {
 
 class IndexLayout {
  public:
-  IndexLayout(TextOutput& index, TextOutput& problems, TextOutput& head_counts, bool with_counts)
-      : index_(index), problems_(problems), head_counts_(head_counts), with_counts_(with_counts) {}
+  /// `alphabet_line`: the index's third line ("Sıra: a b c ç ...").
+  IndexLayout(TextOutput& index, TextOutput& problems, TextOutput& head_counts, bool with_counts,
+              std::string_view alphabet_line)
+      : index_(index),
+        problems_(problems),
+        head_counts_(head_counts),
+        with_counts_(with_counts),
+        alphabet_line_(alphabet_line) {}
 
   /// The index's first four lines.
   void Header();
@@ -109,6 +115,7 @@ class IndexLayout {
   TextOutput& problems_;
   TextOutput& head_counts_;
   const bool with_counts_;
+  const std::string_view alphabet_line_;
   // The current head; its count goes to the head-count file when the next
   // head begins (and at the end).
   ByteString head_;

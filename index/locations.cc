@@ -47,12 +47,10 @@ struct FormLengths {
 
 /// Writes the two forms of the location of encoded bytes p[0..n) at `out`
 /// (room for FormsRoom(n) bytes): the listed form, then the whole one.
-FormLengths WriteForms(const uint8_t* p, int n, char* out) {
+FormLengths WriteForms(const uint8_t* p, int n, char* out, LocationCoding coding) {
   ByteString whole;
   whole.assign(p, n);
-  if (MayHoldCode(whole.data(), whole.size())) {
-    whole.set_size(Decode(whole.data(), whole.size(), kCodes23));
-  }
+  whole.set_size(coding.coding->Decode(whole.data(), whole.size()));
   const std::string_view listed = WithoutLeadingZeros(whole.view());
   out[0] = ',';
   out[1] = ' ';
@@ -65,12 +63,12 @@ FormLengths WriteForms(const uint8_t* p, int n, char* out) {
 
 Location LocationDecoder::Decode(const uint8_t* p, int n) {
   n = std::min(n, RecordList::kMaxRecord);
-  const FormLengths lengths = WriteForms(p, n, room_.data());
+  const FormLengths lengths = WriteForms(p, n, room_.data(), coding_);
   return {room_.Piece(0, lengths.listed),
           std::string_view(room_.data() + lengths.listed, lengths.whole)};
 }
 
-Locations::Locations(const RecordList& sorted, bool wanted) {
+Locations::Locations(const RecordList& sorted, bool wanted, LocationCoding coding) {
   const int32_t count = sorted.rest_count();
   if (!wanted || count > kMost) return;
   size_t room = 0;
@@ -86,7 +84,8 @@ Locations::Locations(const RecordList& sorted, bool wanted) {
   for (int32_t id = 0; id < count; ++id) {
     const RecordList::Bytes rest = sorted.Rest(static_cast<uint32_t>(id));
     if (rest.size == 0 || rest.data[0] != ' ') continue;  // its entry stays zero
-    const FormLengths lengths = WriteForms(rest.data + 1, rest.size - 1, bytes_.data() + at);
+    const FormLengths lengths =
+        WriteForms(rest.data + 1, rest.size - 1, bytes_.data() + at, coding);
     entries[id] = {static_cast<uint32_t>(at), lengths.listed, lengths.whole, true};
     at += lengths.listed + lengths.whole;
   }

@@ -8,6 +8,7 @@
 #include "index/layout.h"
 #include "records/record_list.h"
 #include "run/text_output.h"
+#include "words/alphabet.h"
 
 namespace kavinta {
 
@@ -17,15 +18,24 @@ namespace kavinta {
 /// "10" then comes before "9", unless the numbers are padded with zeros.
 bool LocationsNeedPadding(const RecordList& records);
 
+/// How a run's locations are coded: the alphabet's coding, and whether
+/// they were stored in number order (location_order.h).
+struct LocationCoding {
+  const WordCoding* coding;
+  bool by_number = false;
+};
+
 /// Decodes one location at a time into room of its own, for one walk over
 /// the records.
 class LocationDecoder {
  public:
+  explicit LocationDecoder(LocationCoding coding) : coding_(coding) {}
   /// The location of the encoded bytes p[0..n) (n <= 120); valid until the
   /// next call.
   Location Decode(const uint8_t* p, int n);
 
  private:
+  LocationCoding coding_;
   // Room for both forms of the longest location: decoding only shortens.
   PaddedArray<2 + 2 * RecordList::kMaxRecord> room_;
 };
@@ -40,7 +50,7 @@ class Locations {
 
   /// Keeps them for a list of at most kMost rest parts, where `wanted` and
   /// where the memory for them can be had.
-  Locations(const RecordList& sorted, bool wanted);
+  Locations(const RecordList& sorted, bool wanted, LocationCoding coding);
   bool kept() const { return kept_; }
 
   /// Whether rest part `id` begins with the space.

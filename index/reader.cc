@@ -11,68 +11,10 @@
 namespace kavinta {
 namespace {
 
-constexpr uint8_t kDropped = 0;
-constexpr uint8_t kSeparator = ' ';
-
-/// For every input byte: kDropped, kSeparator (space or tab), or the folded
-/// character, which then lies above the space. The allowed set is tested
-/// after folding, so a capital enters as its small letter and a letter whose
-/// fold is not allowed (á, Ä, ...) is dropped.
-struct ByteClasses {
-  uint8_t of[256];
-};
-
-ByteClasses MakeByteClasses() {
-  // The characters a word may hold: the signs, digits, small letters with the
-  // capitals D and N, tab, space, â î û and the Turkish and transcription
-  // letters ç é ğ ı ñ ö ş ü (Windows-1254).
-  constexpr std::string_view kAllowed =
-      ".-+()/1234567890abcdDefghijklmnNopqrstuvwxyz\t \xE2\xEE\xFB\xE7\xE9\xF0\xFD\xF1\xF6\xFE\xFC";
-  static_assert(kAllowed.size() == 57);
-  bool allowed[256] = {};
-  for (char c : kAllowed) allowed[static_cast<uint8_t>(c)] = true;
-  ByteClasses t{};
-  for (int b = 0; b < 256; ++b) {
-    uint8_t f = kFold23[b];
-    t.of[b] = allowed[f] ? f : kDropped;
-  }
-  return t;
-}
-
-// kFold23 is constant-initialized, so it is complete before this runs.
-const ByteClasses kClasses = MakeByteClasses();
-
-// What a byte read adds to the token: its encoded bytes in the low bytes of
-// an entry (first byte lowest), their number in the top byte, and kPeriod
-// for a period; or kEndsToken for a separator, 0 for a dropped byte.
-constexpr uint64_t kEndsToken = ~uint64_t{0};
-constexpr int kCountShift = 56;
-constexpr uint64_t kPeriod = uint64_t{1} << 55;
-
-struct EncodedBytes {
-  uint64_t of[256];
-};
-
-EncodedBytes MakeEncodedBytes() {
-  EncodedBytes t{};
-  for (int b = 0; b < 256; ++b) {
-    const uint8_t c = kClasses.of[b];
-    if (c == kSeparator) {
-      t.of[b] = kEndsToken;
-    } else if (c == '.') {
-      t.of[b] = uint64_t{1} << kCountShift | kPeriod | '.';
-    } else if (c != kDropped) {
-      uint8_t code[ByteString::kMax];
-      const int n = Encode(&c, 1, code, kCodes23);
-      uint64_t entry = uint64_t(n) << kCountShift;
-      for (int k = 0; k < n; ++k) entry |= uint64_t{code[k]} << (8 * k);
-      t.of[b] = entry;
-    }
-  }
-  return t;
-}
-
-const EncodedBytes kEncoded = MakeEncodedBytes();
+constexpr uint64_t kEndsToken = WordCoding::kEndsWord;
+constexpr int kCountShift = WordCoding::kCountShift;
+constexpr uint64_t kPeriod = WordCoding::kPeriod;
+constexpr uint64_t kSign = WordCoding::kPeriod | WordCoding::kDash;
 
 // Only a record's first 120 bytes are kept, so only the first 120 encoded
 // bytes of a token count; the token stops growing a little past them.
@@ -81,7 +23,17 @@ static_assert(kKept >= RecordList::kMaxRecord && kKept + 8 <= ByteString::kMax);
 
 }  // namespace
 
+IndexLineSink::IndexLineSink(RecordList& records, const WordReading& reading)
+    : records_(records),
+      encoded_(reading.coding->encoded[reading.utf8_input ? 1 : 0]),
+      with_marks_(reading.coding->has_variants) {}
+
 void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
+  if (with_marks_) {
+    TakeWithMarks(bytes, n);
+    return;
+  }
+  const uint64_t* const encoded = encoded_;
   // The token's state in locals: the bytes written through `token` could
   // otherwise be the members' own, to be read again after every write.
   uint8_t* token = batch_.Next();
@@ -89,7 +41,7 @@ void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
   int encoded_len = encoded_len_;
   int trailing_periods = trailing_periods_;
   for (size_t k = 0; k < n; ++k) {
-    const uint64_t add = kEncoded.of[bytes[k]];
+    const uint64_t add = encoded[bytes[k]];
     if (add == kEndsToken) {
       // Separators at the line start and all but the first of a run give nothing.
       if (token_len > 0) {
@@ -115,12 +67,50 @@ void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
   trailing_periods_ = trailing_periods;
 }
 
+void IndexLineSink::TakeWithMarks(const uint8_t* bytes, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const uint64_t add = encoded_[bytes[k]];
+    if (add == kEndsToken) {
+      if (token_len_ > 0) TokenEnd();
+      continue;
+    }
+    if (add == 0 || token_len_ == ByteString::kMax) continue;
+    ++token_len_;
+    if ((add & kSign) != 0) {
+      // A "." or "-" ends a stretch: its mark goes before the sign.
+      PutMark((add & WordCoding::kDash) != 0 ? kVariantMarkBeforeDash : kVariantMark);
+    } else {
+      const auto variant = static_cast<uint8_t>(add >> WordCoding::kVariantShift);
+      if (stretch_len_ < ByteString::kMax) stretch_marks_[stretch_len_++] = '0' + variant;
+      if (variant != 0) stretch_marked_ = stretch_len_;
+    }
+    PutEncoded(add);
+  }
+}
+
+void IndexLineSink::PutEncoded(uint64_t add) {
+  std::memcpy(batch_.Next() + std::min(encoded_len_, kKept), &add, sizeof add);
+  encoded_len_ += static_cast<int>(add >> kCountShift);
+  trailing_periods_ = (add & kPeriod) != 0 ? trailing_periods_ + 1 : 0;
+}
+
+void IndexLineSink::PutMark(uint8_t mark) {
+  if (stretch_marked_ > 0) {
+    PutEncoded(uint64_t{1} << kCountShift | mark);
+    for (int k = 0; k < stretch_marked_; ++k) {
+      PutEncoded(uint64_t{1} << kCountShift | stretch_marks_[k]);
+    }
+  }
+  stretch_len_ = stretch_marked_ = 0;
+}
+
 int IndexLineSink::EncodedLength() const {
   // Encoding cuts at 255 bytes, inside a code if need be.
   return std::min(encoded_len_ - trailing_periods_, ByteString::kMax);
 }
 
 void IndexLineSink::TokenEnd() {
+  PutMark(kVariantMark);
   const int w = EncodedLength();
   if (location_len_ == 0) {
     // The location candidate: a token of periods only encodes to nothing,
@@ -135,6 +125,7 @@ void IndexLineSink::TokenEnd() {
 
 void IndexLineSink::LineEnd() {
   // The token that ends the line is a word only when the line has a location.
+  if (token_len_ > 0) PutMark(kVariantMark);
   if (location_len_ > 0 && token_len_ > 0) StoreWord(EncodedLength());
   ClearToken();
   location_len_ = 0;

@@ -33,7 +33,7 @@ namespace kavinta {
 /// between lines).
 class IndexLineSink : public LineSink {
  public:
-  explicit IndexLineSink(RecordList& records) : records_(records) {}
+  IndexLineSink(RecordList& records, const WordReading& reading);
   ~IndexLineSink() override { records_.Append(batch_); }
 
   void Take(const uint8_t* bytes, size_t n) override;
@@ -49,9 +49,21 @@ class IndexLineSink : public LineSink {
   /// line's location; `w` is its encoded length.
   void StoreWord(int w);
   /// Starts the next token.
-  void ClearToken() { token_len_ = encoded_len_ = trailing_periods_ = 0; }
+  void ClearToken() {
+    token_len_ = encoded_len_ = trailing_periods_ = 0;
+    stretch_len_ = stretch_marked_ = 0;
+  }
+  /// Take for an alphabet with "/" places: each stretch of a token that
+  /// holds a letter other than its place's first is followed by its mark.
+  void TakeWithMarks(const uint8_t* bytes, size_t n);
+  /// Appends one lookup entry's encoded bytes to the token.
+  void PutEncoded(uint64_t add);
+  /// Ends a stretch: its mark, if it holds such a letter.
+  void PutMark(uint8_t mark);
 
   RecordList& records_;
+  const uint64_t* encoded_;  // the alphabet's lookup for the input
+  bool with_marks_;
   RecordBatch batch_;
   // The token being built: its folded bytes so far (at most 255; later
   // ones are lost), its encoded length (its first bytes are in the batch's
@@ -59,6 +71,11 @@ class IndexLineSink : public LineSink {
   int token_len_ = 0;
   int encoded_len_ = 0;
   int trailing_periods_ = 0;
+  // The stretch being read (with marks only): each character's place in its
+  // "/" place as a digit, and the length up to the last that is not 0.
+  int stretch_len_ = 0;
+  int stretch_marked_ = 0;
+  uint8_t stretch_marks_[ByteString::kMax];
   int location_len_ = 0;  // the line's encoded location; 0 until it has one
   uint8_t location_[ByteString::kMax];
 };

@@ -12,11 +12,9 @@ namespace {
 constexpr uint32_t kNoId = UINT32_MAX;  // ids never reach it
 
 /// The decoded bytes p[0..n) of a word.
-std::string_view DecodedWord(const uint8_t* p, int n, ByteString& room) {
+std::string_view DecodedWord(const uint8_t* p, int n, ByteString& room, const WordCoding& coding) {
   room.assign(p, n);
-  if (MayHoldCode(room.data(), room.size())) {
-    room.set_size(Decode(room.data(), room.size(), kCodes23));
-  }
+  room.set_size(coding.Decode(room.data(), room.size()));
   return room.view();
 }
 
@@ -49,7 +47,7 @@ int32_t SameWordRun(const uint64_t* ids, int32_t i, int32_t last, uint32_t word,
 }  // namespace
 
 void WalkRecords(const RecordList& sorted, int32_t first, int32_t last, IndexLayout& layout,
-                 const Locations& locations, PhaseProgress& progress) {
+                 const Locations& locations, LocationCoding coding, PhaseProgress& progress) {
   // The list keeps each record as its word part (the bytes before its first
   // byte at or below the space) and its rest, with ids that are equal for
   // equal parts; a record whose rest begins with the space splits there
@@ -58,7 +56,8 @@ void WalkRecords(const RecordList& sorted, int32_t first, int32_t last, IndexLay
   // and only their location needs looking at.
   const int32_t n = sorted.size();
   uint32_t known_word = kNoId;  // the word id of the record before, with a location
-  LocationDecoder decoder;
+  LocationDecoder decoder(coding);
+  const WordCoding& words = *coding.coding;
   uint32_t decoded_rest = kNoId;  // the rest id whose location the decoder holds
   Location decoded = decoder.Decode(nullptr, 0);
   ByteString room;
@@ -84,7 +83,7 @@ void WalkRecords(const RecordList& sorted, int32_t first, int32_t last, IndexLay
         }
         if (i + 2 * kAhead <= n) locations.PrefetchEntry(sorted.RestId(i + 2 * kAhead));
         const RecordList::Bytes word_part = sorted.WordPart(i);
-        layout.NewWord(DecodedWord(word_part.data, word_part.size, room),
+        layout.NewWord(DecodedWord(word_part.data, word_part.size, room, words),
                        locations.location(rest_id));
         known_word = word;
         continue;
@@ -102,7 +101,7 @@ void WalkRecords(const RecordList& sorted, int32_t first, int32_t last, IndexLay
           layout.SameWord(decoded);
         } else {
           const RecordList::Bytes word_part = sorted.WordPart(i);
-          layout.NewWord(DecodedWord(word_part.data, word_part.size, room), decoded);
+          layout.NewWord(DecodedWord(word_part.data, word_part.size, room, words), decoded);
           known_word = word;
         }
         continue;
@@ -121,7 +120,7 @@ void WalkRecords(const RecordList& sorted, int32_t first, int32_t last, IndexLay
       layout.NewWord({}, decoded);
     } else {
       decoded = decoder.Decode(data + space + 1, static_cast<int>(bytes.size() - space - 1));
-      layout.NewWord(DecodedWord(data, static_cast<int>(space), room), decoded);
+      layout.NewWord(DecodedWord(data, static_cast<int>(space), room, words), decoded);
     }
     decoded_rest = kNoId;
     known_word = kNoId;

@@ -16,6 +16,6 @@ namespace kavinta {
 /// for each (out of the whole list). A walk may begin at any record; the
 /// layout holds what the records before it left.
 void WalkRecords(const RecordList& sorted, int32_t first, int32_t last, IndexLayout& layout,
-                 const Locations& locations, PhaseProgress& progress);
+                 const Locations& locations, LocationCoding coding, PhaseProgress& progress);
 
 }  // namespace kavinta

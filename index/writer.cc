@@ -13,11 +13,10 @@ namespace kavinta {
 namespace {
 
 /// Whether record i is valid, and its head, as the layout finds them.
-bool HeadOfRecord(const RecordList& sorted, int32_t i, ByteString& head) {
+bool HeadOfRecord(const RecordList& sorted, int32_t i, ByteString& head, const WordCoding& coding) {
   ByteString record;
   sorted.Get(i, record);
-  int n = record.size();
-  if (MayHoldCode(record.data(), n)) n = Decode(record.data(), n, kCodes23);
+  const int n = coding.Decode(record.data(), record.size());
   const std::string_view decoded = record.view().substr(0, static_cast<size_t>(n));
   const size_t space = decoded.find(' ');
   const WordParts parts =
@@ -30,17 +29,17 @@ bool HeadOfRecord(const RecordList& sorted, int32_t i, ByteString& head) {
 /// A record near the middle at which the layout begins a new head, so that
 /// a layout starting afresh there writes what one layout going on would;
 /// 0 when none is near.
-int32_t SecondHalfStart(const RecordList& sorted) {
+int32_t SecondHalfStart(const RecordList& sorted, const WordCoding& coding) {
   constexpr int32_t kLook = 1 << 16;
   const int32_t middle = sorted.size() / 2;
   // The head the layout holds at the middle: the last valid record's.
   ByteString held;
   int32_t i = middle - 1;
-  while (i >= 1 && middle - i < kLook && !HeadOfRecord(sorted, i, held)) --i;
+  while (i >= 1 && middle - i < kLook && !HeadOfRecord(sorted, i, held, coding)) --i;
   if (i < 1 || middle - i >= kLook) return 0;
   ByteString head;
   for (i = middle; i <= sorted.size() && i - middle < kLook; ++i) {
-    if (!HeadOfRecord(sorted, i, head)) continue;
+    if (!HeadOfRecord(sorted, i, head, coding)) continue;
     if (head.size() > 0 && !(head == held) && sorted.WordId(i) != sorted.WordId(i - 1)) return i;
     held = head;
   }
@@ -51,8 +50,9 @@ int32_t SecondHalfStart(const RecordList& sorted) {
 /// own, as the second thread writes it while this one writes the first
 /// half's files.
 struct alignas(64) SecondHalf {
-  explicit SecondHalf(bool with_counts)
-      : layout(files[kIndexFile], files[kProblemFile], files[kHeadCountFile], with_counts) {}
+  SecondHalf(bool with_counts, const std::string& alphabet_line)
+      : layout(files[kIndexFile], files[kProblemFile], files[kHeadCountFile], with_counts,
+               alphabet_line) {}
   GatheredOutput gathered[3];
   TextOutput files[3] = {TextOutput(&gathered[0]), TextOutput(&gathered[1]),
                          TextOutput(&gathered[2])};
@@ -72,30 +72,36 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
 WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
                        std::span<TextOutput* const> files, PhaseProgress& progress,
                        bool decode_locations_first) {
+  const Alphabet& alphabet = options.alphabet_in_use();
+  const WordCoding& coding = alphabet.coding(true);
+  const LocationCoding location_coding{&coding, options.locations_by_number};
+  const std::string alphabet_line = alphabet.Line(IsUtf8(options.encoding));
   IndexLayout first(*files[kIndexFile], *files[kProblemFile], *files[kHeadCountFile],
-                    options.with_counts);
+                    options.with_counts, alphabet_line);
   first.Header();
   const int32_t n = sorted.size();
-  const auto locations = std::make_unique<Locations>(sorted, decode_locations_first);
-  const int32_t second_from = SplitFrom(n, Splits().write_records) ? SecondHalfStart(sorted) : 0;
+  const auto locations =
+      std::make_unique<Locations>(sorted, decode_locations_first, location_coding);
+  const int32_t second_from =
+      SplitFrom(n, Splits().write_records) ? SecondHalfStart(sorted, coding) : 0;
 
-  auto second = std::make_unique<SecondHalf>(options.with_counts);
+  auto second = std::make_unique<SecondHalf>(options.with_counts, alphabet_line);
   SecondThread thread;
   const bool in_halves = second_from > 1 && thread.Start([&] {
     NoProgress quiet;
-    WalkRecords(sorted, second_from, n, second->layout, *locations, quiet);
+    WalkRecords(sorted, second_from, n, second->layout, *locations, location_coding, quiet);
     for (TextOutput& file : second->files) file.Flush();
   });
   IndexLayout* last = &first;
   if (!in_halves) {
-    WalkRecords(sorted, 1, n, first, *locations, progress);
+    WalkRecords(sorted, 1, n, first, *locations, location_coding, progress);
     first.Finish(n);
   } else {
-    WalkRecords(sorted, 1, second_from - 1, first, *locations, progress);
+    WalkRecords(sorted, 1, second_from - 1, first, *locations, location_coding, progress);
     thread.Join([&progress] { progress.Tick(); });
     if (second->failed()) {
       // No memory for the second half: the first layout goes on with it.
-      WalkRecords(sorted, second_from, n, first, *locations, progress);
+      WalkRecords(sorted, second_from, n, first, *locations, location_coding, progress);
       first.Finish(n);
     } else {
       first.EndBeforeNextHead();

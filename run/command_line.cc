@@ -37,6 +37,21 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
       c.input_name = value;
       return std::string();
     }
+    if (option == 'a') {
+      if (value.empty()) return given + " seçeneği bir alfabe dosyası (ya da -) ister";
+      c.choices.alphabet = value;
+      return std::string();
+    }
+    if (option == 'l') {
+      if (value == "number" || value == "sayı" || value == "sayi") {
+        c.choices.locations_by_number = true;
+      } else if (value == "text" || value == "metin") {
+        c.choices.locations_by_number = false;
+      } else {
+        return given + " seçeneği number (sayı) ya da text (metin) ister";
+      }
+      return std::string();
+    }
     int threads = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
     if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
@@ -66,10 +81,12 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
       for (const ProgramSwitch& sw : program.switches) {
         if (name == sw.long_name) own = &sw;
       }
-      const char with_value = name == "output"    ? 'o'
-                              : name == "threads" ? 'j'
-                              : name == "name"    ? 'n'
-                                                  : 0;
+      const char with_value = name == "output"                                    ? 'o'
+                              : name == "threads"                                 ? 'j'
+                              : name == "name"                                    ? 'n'
+                              : name == "alphabet"                                ? 'a'
+                              : name == "location-order" && program.has_locations ? 'l'
+                                                                                  : 0;
       if (with_value != 0) {
         std::string value;
         if (equals != std::string::npos) {
@@ -89,6 +106,8 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
         return c;
       } else if (name == "quiet") {
         c.quiet = true;
+      } else if (name == "as-written") {
+        c.choices.as_written = true;
       } else if (own != nullptr) {
         c.options.*(own->sets) = true;
       } else {
@@ -107,7 +126,7 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
         c.action = CommandLine::Action::kVersion;
         return c;
       }
-      if (option == 'o' || option == 'j' || option == 'n') {
+      if (option == 'o' || option == 'j' || option == 'n' || option == 'a') {
         std::string value = a.substr(at + 1);
         if (value.empty() && k + 1 < args.size()) value = args[++k];
         const std::string error = take_value(option, value, a);
@@ -141,7 +160,7 @@ std::string HelpText(const Program& p) {
   std::string own;
   for (const ProgramSwitch& s : p.switches) own += std::string("[-") + s.short_name + "] ";
   std::string t;
-  t += "Kullanım: " + cmd + " " + own + "[-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...";
+  t += "Kullanım: " + cmd + " " + own + "[-a ALFABE] [-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...";
   t += "\n          " + cmd + "                  (bağımsız değişkensiz: ekranda sorarak)\n";
   t += std::string(p.purpose) + "\n";
   t += "Her DOSYA (cilt1.txt ya da cilt1) ayrı işlenir; çıkış dosyaları girişin yanına\n"
@@ -155,6 +174,14 @@ std::string HelpText(const Program& p) {
   };
   for (const ProgramSwitch& s : p.switches) {
     option(std::string("-") + s.short_name + ", --" + std::string(s.long_name), s.help);
+  }
+  option("-a, --alphabet ALFABE", "kelimeleri ALFABE dosyasındaki sırayla dizip yaz;");
+  t += std::string(24, ' ') + "- yerleşik alfabe (kavinta.ini'deki alfabe = yerine)\n";
+  option("--as-written", "madde başlarını metinde en sık yazıldıkları gibi");
+  t += std::string(24, ' ') + "(büyük harf ve işaretleriyle) yaz\n";
+  if (p.has_locations) {
+    option("--location-order SIRA", "yerleri number: sayı sırasıyla (2, 10, 1a/3, 12a/4)");
+    t += std::string(24, ' ') + "ya da text: metin gibi (varsayılan) diz\n";
   }
   option("-o, --output KLASÖR", "çıkış dosyalarını KLASÖR'e yaz");
   option("-j, --threads N", "en çok N iş parçacığı kullan (1 ya da 2);");
@@ -171,10 +198,13 @@ std::string HelpText(const Program& p) {
     t += "  " + name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') +
          std::string(output.help) + "\n";
   }
+  t += "\nAyar dosyası: metnin klasöründeki kavinta.ini (ekranda sorarak çalışırken\n"
+       "programın çalıştığı klasördeki); satırları: alfabe = DOSYA, yazım = metindeki,\n"
+       "yer sırası = sayı. Komut satırı seçenekleri ayar dosyasından önce gelir.\n";
   t += "\nÇıkış durumu:\n"
        "  0  her DOSYA yazıldı\n"
        "  1  bir DOSYA bulunamadı, okunamadı ya da uygun kayıt içermiyor (ötekiler işlenir)\n"
-       "  2  kullanım hatası; hiçbir dosya yazılmadı\n"
+       "  2  kullanım hatası, bozuk ayar ya da alfabe dosyası; hiçbir dosya yazılmadı\n"
        "  3  bir çıkış dosyası yazılamadı (o DOSYA'nın önceki dosyaları olduğu gibi kalır)\n"
        "  130, 143, 129  Ctrl-C, SIGTERM ya da SIGHUP (kapanan uçbirim) ile kesildi;\n"
        "                 yarım dosya kalmaz\n";

@@ -22,6 +22,7 @@
 
 #include "os/file_system.h"
 #include "run/program.h"
+#include "run/settings.h"
 
 namespace kavinta {
 
@@ -43,6 +44,9 @@ struct CommandLine {
   /// --name: the base name of the outputs of standard input ("-"); empty:
   /// "stdin".
   std::string input_name;
+  /// --alphabet, --as-written, --location-order: over each text's settings
+  /// file.
+  RunChoices choices;
   std::vector<std::string> files;  ///< "-" stands for standard input
   std::string error;               ///< the usage error, UTF-8
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ struct Job {
   std::string shown;            ///< the input as the messages show it
   bool standard_input = false;  ///< "-": the input is the process's standard input
   std::vector<OutputName> outputs;
+  RunSettings settings;  ///< the text's settings file and the command line
 };
 
 Job MakeJob(const Program& program, const CommandLine& c, const std::string& file) {
@@ -157,7 +159,8 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   {
     line.Phase(job.shown, "1/3 okunuyor");
     LineProgress progress(line, output);
-    read = ReadRecords(program, std::move(input), records, bytes_read, progress);
+    read = ReadRecords(program, std::move(input), records, bytes_read, progress,
+                       job.settings.alphabet ? *job.settings.alphabet : Alphabet::BuiltIn());
   }
   const bool read_ok = read.ok;
   if (records.out_of_memory()) {
@@ -186,6 +189,9 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     LineProgress progress(line, output);
     WriteOptions options = c.options;
     options.encoding = read.encoding;
+    options.alphabet = job.settings.alphabet.get();
+    options.as_written = job.settings.as_written;
+    options.locations_by_number = job.settings.locations_by_number;
     writing.Write(records, options, progress);
   }
   WriteReport report = writing.Commit();
@@ -212,7 +218,11 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   if (read.locations_need_padding)
     output.Err(who + job.shown + ": " + std::string(kPaddingMessage) + "\n");
   std::string summary = job.shown + ": " + std::to_string(records.size()) + " kelime, " +
-                        std::to_string(report.result.heads) + " madde başı; yazıldı";
+                        std::to_string(report.result.heads) + " madde başı";
+  if (job.settings.alphabet && !job.settings.alphabet->built_in()) {
+    summary += ", alfabe " + job.settings.alphabet->name();
+  }
+  summary += "; yazıldı";
   if (read.encoding == TextEncoding::kUtf16) {
     summary += " (UTF-16 okundu; çıkış UTF-8, başında işaretiyle):";
   } else if (IsUtf8(read.encoding)) {
@@ -284,6 +294,24 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
         return usage("iki giriş aynı çıkış dosyasını yazardı: " + out.shown_name);
       }
     }
+  }
+  // Each text goes by the settings file of its folder: all are read, and
+  // their alphabets, before any text is, so that a fault in one writes
+  // nothing at all.
+  std::map<std::string, RunSettings> settings_of_folder;
+  for (Job& job : jobs) {
+    const std::string folder = job.standard_input ? "." : FolderOf(job.input);
+    auto known = settings_of_folder.find(folder);
+    if (known == settings_of_folder.end()) {
+      RunSettings settings;
+      std::string error;
+      if (!LoadSettings(fs, folder, c.choices, settings, error)) {
+        output.Err(who + error + "\n");
+        return kExitUsage;
+      }
+      known = settings_of_folder.emplace(folder, std::move(settings)).first;
+    }
+    job.settings = known->second;
   }
   int status = kExitDone;
   for (const Job& job : jobs)

@@ -144,7 +144,8 @@ bool TurnUtf16IntoUtf8(std::unique_ptr<InputFile>& raw, bool& utf16) {
 
 }  // namespace
 
-DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress) {
+DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress,
+                         const CharacterBytes* characters) {
   DecodedInput result;
   if (!raw) return result;
   bool utf16 = false;
@@ -260,10 +261,10 @@ DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress
     result.input = std::make_unique<SkippedInput>(std::move(raw), sizeof kUtf8Bom);
   } else if (IsUtf8(result.encoding)) {
     if (can_rewind) {
-      result.input =
-          std::make_unique<Utf8Input>(std::move(raw), converted_size, std::move(line_starts));
+      result.input = std::make_unique<Utf8Input>(std::move(raw), converted_size, characters,
+                                                 std::move(line_starts));
     } else {
-      result.input = std::make_unique<Utf8Input>(std::move(raw), -1);
+      result.input = std::make_unique<Utf8Input>(std::move(raw), -1, characters);
     }
   } else {
     result.input = std::move(raw);

@@ -41,6 +41,9 @@ struct DecodedInput {
 /// is ticked while the input is looked at. A file of the split size or
 /// more (SplitSizes::read_bytes) is looked at in two halves at once where a
 /// second thread may run; what it tells is the same.
-DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress);
+/// A UTF-8 text reads its characters as `characters` says (null:
+/// Windows-1254), which must outlive the input.
+DecodedInput DecodeInput(std::unique_ptr<InputFile> raw, PhaseProgress& progress,
+                         const CharacterBytes* characters = nullptr);
 
 }  // namespace kavinta

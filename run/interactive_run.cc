@@ -25,6 +25,14 @@ void ShowBanner(const Program& program, RunState& s) {
 
 void ReadInput(const Program& program, RunState& s) {
   Console& c = s.console;
+  // The settings file of the folder the program runs in, and the alphabet
+  // it names, before anything is asked or read.
+  std::string error;
+  if (!LoadSettings(s.fs, ".", RunChoices(), s.settings, error)) {
+    s.outcome = Outcome::kBadSettings;
+    DrawBadSettingsScreen(c, error);
+    return;
+  }
   const std::string typed = PromptForName(c);
   // A name typed with its ".txt" names the text itself.
   const TextName names = NameTheText(typed, [&s](const std::string& name) {
@@ -56,7 +64,9 @@ void ReadInput(const Program& program, RunState& s) {
   c.SetForeground(kBlue);
 
   BarProgress progress(s.progress_bar, c);
-  const ReadReport read = ReadRecords(program, std::move(input), s.records, s.bytes_read, progress);
+  const ReadReport read =
+      ReadRecords(program, std::move(input), s.records, s.bytes_read, progress,
+                  s.settings.alphabet ? *s.settings.alphabet : Alphabet::BuiltIn());
   s.input_size = read.input_size;
   s.encoding = read.encoding;
   const bool read_ok = read.ok;
@@ -109,7 +119,11 @@ void WriteOutput(const Program& program, RunState& s) {
   DrawPhaseLabel(c, Phase::kWriting);
   c.SetForeground(kBlue);
   BarProgress progress(s.progress_bar, c);
-  writing.Write(s.records, WriteOptions{s.with_counts, s.encoding}, progress);
+  WriteOptions options{s.with_counts, s.encoding};
+  options.alphabet = s.settings.alphabet.get();
+  options.as_written = s.settings.as_written;
+  options.locations_by_number = s.settings.locations_by_number;
+  writing.Write(s.records, options, progress);
   s.progress_bar.DrawTrack();
 
   WriteReport report = writing.Commit();
@@ -137,6 +151,9 @@ void WriteOutput(const Program& program, RunState& s) {
     } else if (s.encoding == TextEncoding::kWindows1254AfterBom) {
       s.notes.insert(s.notes.begin(),
                      Utf8ToCp857("Başında UTF-8 işareti var; metin Windows-1254 okundu."));
+    }
+    if (s.settings.alphabet && !s.settings.alphabet->built_in()) {
+      s.notes.push_back(Utf8ToCp857("Alfabe: ") + Utf8ToCp857(s.settings.alphabet->name()));
     }
     if (s.locations_need_padding) s.notes.push_back(Utf8ToCp857(kPaddingNote));
     for (const auto& [note, name] : report.earlier_stayed) {

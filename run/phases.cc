@@ -8,17 +8,19 @@
 namespace kavinta {
 
 ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
-                       RecordList& records, int64_t& bytes_read, PhaseProgress& progress) {
+                       RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
+                       const Alphabet& alphabet) {
   ReadReport report;
-  DecodedInput decoded = DecodeInput(std::move(input), progress);
+  DecodedInput decoded = DecodeInput(std::move(input), progress, &alphabet.characters());
   if (decoded.read_error) {
     report.ok = false;
     return report;
   }
   report.encoding = decoded.encoding;
   report.input_size = decoded.input ? decoded.input->Size() : -1;
-  report.ok = ReadLinesInParts(decoded.input.get(), program.make_line_sink, records,
-                               report.input_size, bytes_read, progress);
+  report.ok = ReadLinesInParts(
+      decoded.input.get(), SinksOf(program, ReadingOf(program, alphabet, IsUtf8(decoded.encoding))),
+      records, report.input_size, bytes_read, progress);
   report.locations_need_padding = report.ok && !records.out_of_memory() && records.size() > 0 &&
                                   program.locations_need_padding != nullptr &&
                                   program.locations_need_padding(records);
@@ -44,8 +46,8 @@ void FileWriting::Write(const RecordList& records, const WriteOptions& options,
   std::vector<std::unique_ptr<TextOutput>> outputs;
   std::vector<TextOutput*> files;
   for (int k : index_in_set_) {
-    outputs.push_back(
-        std::make_unique<TextOutput>(k < 0 ? nullptr : set_.file(k), options.encoding));
+    outputs.push_back(std::make_unique<TextOutput>(k < 0 ? nullptr : set_.file(k), options.encoding,
+                                                   &options.alphabet_in_use().characters()));
     files.push_back(outputs.back().get());
   }
   result_ = program_.write(records, options, files, progress);

@@ -39,8 +39,10 @@ inline constexpr std::string_view kPaddingMessage =
 /// Tells the input's encoding, then reads its lines through the program's
 /// line sink into `records`. A null input (one that failed to open) has no
 /// lines.
+/// The words are read in `alphabet`.
 ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
-                       RecordList& records, int64_t& bytes_read, PhaseProgress& progress);
+                       RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
+                       const Alphabet& alphabet);
 
 /// Sorts all records into ascending byte order, a progress step per
 /// partition step.

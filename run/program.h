@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "records/record_list.h"
 #include "run/phase_progress.h"
 #include "run/text_output.h"
+#include "words/alphabet.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
@@ -36,6 +38,18 @@ class alignas(64) LineSink {
   /// The records the sink has made so far, in the list or on their way.
   virtual int64_t records_made() const = 0;
 };
+
+/// How a run's words are read: the alphabet's coding for the program, and
+/// whether the input is read as UTF-8 (which may hold the alphabet's
+/// letters that Windows-1254 lacks).
+struct WordReading {
+  const WordCoding* coding;
+  bool utf8_input = false;
+};
+
+/// Makes a line sink over a list; the reading makes one for each part it
+/// reads at once.
+using SinkMaker = std::function<std::unique_ptr<LineSink>(RecordList& records)>;
 
 /// One output file of a program.
 struct OutputSpec {
@@ -57,6 +71,17 @@ struct WriteOptions {
   /// The outputs take the input's encoding: Windows-1254, or UTF-8 (with a
   /// byte order mark when the input had one).
   TextEncoding encoding = TextEncoding::kWindows1254;
+  /// The alphabet words are filed, sorted and shown in; null: the built-in
+  /// one.
+  const Alphabet* alphabet = nullptr;
+  /// Heads and forms are shown in their most frequent spelling in the text.
+  bool as_written = false;
+  /// The index's locations sort by their numbers (2 before 10).
+  bool locations_by_number = false;
+
+  const Alphabet& alphabet_in_use() const {
+    return alphabet != nullptr ? *alphabet : Alphabet::BuiltIn();
+  }
 };
 
 /// What a writer tells of the files it wrote.
@@ -82,8 +107,12 @@ struct Program {
   std::string_view title;        ///< "Kavinta 2.3"
   std::string_view banner_line;  ///< the banner's first credit line, UTF-8
   bool asks_count_question;
+  /// The index program's rules: its lines begin with locations, its
+  /// alphabet keeps the capitals it lists as letters of their own, and its
+  /// words split into head and suffix at "." and "-".
+  bool has_locations = false;
   std::span<const ProgramSwitch> switches;
-  std::unique_ptr<LineSink> (*make_line_sink)(RecordList& records);
+  std::unique_ptr<LineSink> (*make_line_sink)(RecordList& records, const WordReading& reading);
   std::span<const OutputSpec> outputs;
   /// Writes the sorted records (at least one) into files[k], one for each
   /// of `outputs`; a progress step is due for every record.
@@ -94,5 +123,16 @@ struct Program {
   /// for a program without locations.
   bool (*locations_need_padding)(const RecordList& records) = nullptr;
 };
+
+/// How `program` reads words in `alphabet`.
+inline WordReading ReadingOf(const Program& program, const Alphabet& alphabet,
+                             bool utf8_input = false) {
+  return {&alphabet.coding(program.has_locations), utf8_input};
+}
+
+/// The program's line sinks for `reading`.
+inline SinkMaker SinksOf(const Program& program, WordReading reading) {
+  return [&program, reading](RecordList& list) { return program.make_line_sink(list, reading); };
+}
 
 }  // namespace kavinta

@@ -12,6 +12,7 @@
 #include "os/file_system.h"
 #include "records/record_list.h"
 #include "run/progress_bar.h"
+#include "run/settings.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
@@ -23,6 +24,7 @@ enum class Outcome {
   kNoRecords,    ///< the input held no record (or could not be opened)
   kReadError,    ///< the input opened but could not be read to its end
   kOutOfMemory,  ///< the record list could not be reserved
+  kBadSettings,  ///< the settings file or the alphabet file is at fault
 };
 
 struct RunState {
@@ -36,6 +38,9 @@ struct RunState {
   std::string text_name;  ///< the text's file name, CP857 bytes
   Outcome outcome = Outcome::kGoOn;
   bool with_counts = false;  ///< the index's count answer: E
+  /// The settings file of the current folder (kavinta.ini) and the alphabet
+  /// it names.
+  RunSettings settings;
   RecordList records;
   ProgressBar progress_bar;
   int64_t bytes_read = 0;   ///< bytes read plus one for every line end passed

@@ -96,6 +96,27 @@ void DrawOutOfMemoryScreen(Console& c) {
   WriteAt(c, 25, 15, Utf8ToCp857("Hiçbir dosyaya dokunulmadı."));
 }
 
+void DrawBadSettingsScreen(Console& c, const std::string& message) {
+  RedScreen(c);
+  WriteAt(c, 25, 12, Utf8ToCp857("İşleme devam edilemiyor."));
+  // The message in rows of at most 55 columns, broken at spaces.
+  const std::string text = Utf8ToCp857(message);
+  constexpr size_t kWidth = 55;
+  int row = 14;
+  size_t at = 0;
+  while (at < text.size() && row <= 17) {
+    size_t end = std::min(text.size(), at + kWidth);
+    if (end < text.size()) {
+      const size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
+    }
+    WriteAt(c, 25, row++, text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+  WriteAt(c, 25, std::max(row, 16) + 1, Utf8ToCp857("Hiçbir dosyaya dokunulmadı."));
+}
+
 void DrawWorkingScreen(Console& c, std::string_view title, const std::string& base_name,
                        bool clear_first) {
   if (clear_first) {

@@ -32,6 +32,9 @@ void DrawNotFoundScreen(Console& console, const std::string& typed_name);
 void DrawNoRecordsScreen(Console& console, const std::string& base_name);
 void DrawReadErrorScreen(Console& console, const std::string& text_name);
 void DrawOutOfMemoryScreen(Console& console);
+/// The settings file or the alphabet file it names is at fault: `message`
+/// (UTF-8) names the file and what is wrong.
+void DrawBadSettingsScreen(Console& console, const std::string& message);
 /// The working screen with its title, input and output lines; the index
 /// program clears the screen first, the frequency program keeps the prompt
 /// row as typed.

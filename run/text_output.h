@@ -82,8 +82,14 @@ class PaddedArray {
 class alignas(64) TextOutput {
  public:
   /// `file` may be null: the bytes then go nowhere.
-  explicit TextOutput(OutputFile* file, TextEncoding encoding = TextEncoding::kWindows1254)
-      : file_(file), encoding_(encoding), bytes_(new char[kSize]) {
+  /// `characters`: what the bytes are written as in UTF-8 (null:
+  /// Windows-1254); it outlives the output.
+  explicit TextOutput(OutputFile* file, TextEncoding encoding = TextEncoding::kWindows1254,
+                      const CharacterBytes* characters = nullptr)
+      : file_(file),
+        encoding_(encoding),
+        characters_(characters != nullptr ? characters : &CharacterBytes::Windows1254()),
+        bytes_(new char[kSize]) {
     if (file_ != nullptr && WritesBom(encoding_)) {
       file_->Write(kUtf8Bom, sizeof kUtf8Bom);
     }
@@ -147,13 +153,14 @@ class alignas(64) TextOutput {
     const auto* bytes = static_cast<const uint8_t*>(p);
     for (size_t done = 0; done < n;) {
       const size_t k = std::min(n - done, kSize);
-      file_->Write(utf8_.get(), Windows1254ToUtf8(bytes + done, k, utf8_.get()));
+      file_->Write(utf8_.get(), Windows1254ToUtf8(bytes + done, k, utf8_.get(), *characters_));
       done += k;
     }
   }
 
   OutputFile* file_;
   TextEncoding encoding_;
+  const CharacterBytes* characters_;
   std::unique_ptr<uint8_t[]> utf8_;  // room for the UTF-8 form of a block
   std::unique_ptr<char[]> bytes_;
   size_t used_ = 0;

@@ -87,9 +87,8 @@ namespace {
 
 /// Reads the whole input again from its start, on one thread, into a fresh
 /// list: what one reading leaves.
-bool ReadAgainFromStart(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(RecordList&),
-                        RecordList& records, int64_t input_size, int64_t& bytes_read,
-                        PhaseProgress& progress) {
+bool ReadAgainFromStart(InputFile* input, const SinkMaker& make_sink, RecordList& records,
+                        int64_t input_size, int64_t& bytes_read, PhaseProgress& progress) {
   records = RecordList(records.capacity());
   std::unique_ptr<LineSink> sink = make_sink(records);
   bytes_read = 0;
@@ -98,9 +97,8 @@ bool ReadAgainFromStart(InputFile* input, std::unique_ptr<LineSink> (*make_sink)
 
 }  // namespace
 
-bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(RecordList&),
-                      RecordList& records, int64_t input_size, int64_t& bytes_read,
-                      PhaseProgress& progress) {
+bool ReadLinesInParts(InputFile* input, const SinkMaker& make_sink, RecordList& records,
+                      int64_t input_size, int64_t& bytes_read, PhaseProgress& progress) {
   std::unique_ptr<LineSink> sink = make_sink(records);
   const int64_t start = input != nullptr && SplitFrom(input_size, Splits().read_bytes)
                             ? SecondPartStart(*input, input_size)

@@ -27,8 +27,7 @@ int64_t SecondPartStart(InputFile& input, int64_t size);
 /// their join, runs out of memory, the input is read again from its start,
 /// on one thread, into a fresh list, which then runs out of memory only
 /// where one reading does.
-bool ReadLinesInParts(InputFile* input, std::unique_ptr<LineSink> (*make_sink)(RecordList&),
-                      RecordList& records, int64_t input_size, int64_t& bytes_read,
-                      PhaseProgress& progress);
+bool ReadLinesInParts(InputFile* input, const SinkMaker& make_sink, RecordList& records,
+                      int64_t input_size, int64_t& bytes_read, PhaseProgress& progress);
 
 }  // namespace kavinta

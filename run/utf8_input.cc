@@ -41,7 +41,7 @@ long Utf8Input::Read(uint8_t* buf, size_t n) {
 bool Utf8Input::Rewind() {
   // Only the whole text goes back to its start (a part has no line starts).
   if (!line_starts_ || !raw_->Rewind()) return false;
-  reader_ = Utf8Reader();
+  reader_ = Utf8Reader(0, characters_);
   ended_ = false;
   skip_ = 0;
   pending_at_ = pending_count_ = 0;
@@ -58,7 +58,8 @@ std::unique_ptr<InputFile> Utf8Input::Part(int64_t from) {
   }
   std::unique_ptr<InputFile> raw = raw_->Part(at.raw);
   if (!raw) return nullptr;
-  return std::make_unique<Utf8Input>(std::move(raw), size_, nullptr, at.raw, from - at.converted);
+  return std::make_unique<Utf8Input>(std::move(raw), size_, characters_, nullptr, at.raw,
+                                     from - at.converted);
 }
 
 long Utf8Input::Convert(uint8_t* buf, size_t n) {

@@ -102,13 +102,17 @@ struct LineStart {
 /// before it, with the bytes up to it left out.
 class Utf8Input : public InputFile {
  public:
+  /// `characters`: what characters are read as (null: Windows-1254); it
+  /// outlives the input.
   Utf8Input(std::unique_ptr<InputFile> raw, int64_t converted_size,
+            const CharacterBytes* characters = nullptr,
             std::shared_ptr<const std::vector<LineStart>> line_starts = nullptr,
             int64_t raw_start = 0, int64_t skip = 0)
       : raw_(std::move(raw)),
         size_(converted_size),
+        characters_(characters),
         line_starts_(std::move(line_starts)),
-        reader_(raw_start),
+        reader_(raw_start, characters),
         skip_(skip) {}
   long Read(uint8_t* buf, size_t n) override;
   int64_t Size() override { return size_; }
@@ -121,6 +125,7 @@ class Utf8Input : public InputFile {
 
   std::unique_ptr<InputFile> raw_;
   int64_t size_;
+  const CharacterBytes* characters_;
   std::shared_ptr<const std::vector<LineStart>> line_starts_;  // null: no parts
   Utf8Reader reader_;
   int64_t skip_;  // converted bytes still to leave out

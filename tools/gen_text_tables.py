@@ -180,6 +180,27 @@ def main():
     out.append("};")
     out.append("")
 
+    # The letters of both tables, with their capitals (Turkish: i to İ, ı to
+    # I), for the alphabets users write.
+    out.append("// Every letter of both tables, by code point, with its capital (itself")
+    out.append("// when it has none in the tables; the Turkish rule for i and dotless i).")
+    out.append("struct LatinLetter {")
+    out.append("  uint16_t code_point;")
+    out.append("  uint16_t capital;")
+    out.append("};")
+    out.append("constexpr LatinLetter kLatinLetters[] = {")
+    in_tables = lambda c: c < LATIN_END or LATIN_ADDITIONAL_BEGIN <= c < LATIN_ADDITIONAL_END
+    for cp in list(range(LATIN_END)) + list(range(LATIN_ADDITIONAL_BEGIN, LATIN_ADDITIONAL_END)):
+        ch = chr(cp)
+        if not unicodedata.category(ch).startswith("L"):
+            continue
+        capital = {"i": "\u0130", "\u0131": "I"}.get(ch, ch.upper())
+        if len(capital) != 1 or not in_tables(ord(capital)):
+            capital = ch
+        out.append("    {0x%04X, 0x%04X}," % (cp, ord(capital)))
+    out.append("};")
+    out.append("")
+
     with open(OUTPUT, "w", encoding="ascii", newline="\n") as f:
         f.write("\n".join(out))
     return 0

@@ -8,17 +8,7 @@ namespace kavinta {
 
 namespace {
 
-// Lookups derived from one code table.
-struct TableIndex {
-  // What the encoder writes for each byte: the byte itself or its code, in
-  // the low bytes (first byte lowest), and the number of bytes in the top one.
-  uint64_t replacement[256];
-  // The rows whose code begins with the byte, as a bit set.
-  uint16_t rows_of_first[256];
-  // How many input bytes the encoder can take with whole 8-byte writes and
-  // stay within the 255-byte output.
-  int whole_writes;
-};
+using TableIndex = CodeIndex;
 
 constexpr int kLengthShift = 56;
 
@@ -32,7 +22,7 @@ constexpr TableIndex MakeIndex(const CodeTable& t) {
       code |= uint64_t{static_cast<uint8_t>(t.codes[r][k])} << (8 * k);
     x.replacement[t.characters[r]] = code;
     uint8_t first = static_cast<uint8_t>(t.codes[r][0]);
-    x.rows_of_first[first] = static_cast<uint16_t>(x.rows_of_first[first] | (1u << r));
+    x.rows_of_first[first] |= uint64_t{1} << r;
   }
   return x;
 }
@@ -84,12 +74,17 @@ class IndexFor {
 
 }  // namespace
 
+CodeIndex MakeCodeIndex(const CodeTable& t) { return MakeIndex(t); }
+
 int Encode(const uint8_t* in, int n, uint8_t* out, const CodeTable& t) {
+  return Encode(in, n, out, *IndexFor(t));
+}
+
+int Encode(const uint8_t* in, int n, uint8_t* out, const CodeIndex& index) {
   static_assert(std::endian::native == std::endian::little,
                 "replacements are stored low byte first");
   while (n > 0 && in[n - 1] == '.') --n;
-  IndexFor index(t);
-  const uint64_t* replacement = (*index).replacement;
+  const uint64_t* replacement = index.replacement;
   constexpr int kMax = ByteString::kMax;
   int o = 0;
   int i = 0;
@@ -97,7 +92,7 @@ int Encode(const uint8_t* in, int n, uint8_t* out, const CodeTable& t) {
   // counts; the rest is overwritten by what follows or lies past the end.
   // Up to `whole_writes` input bytes every such write fits, so this loop
   // tests only i, which keeps its exit cheap to foresee.
-  const int safe = std::min(n, (*index).whole_writes);
+  const int safe = std::min(n, index.whole_writes);
   for (; i < safe; ++i) {
     uint64_t r = replacement[in[i]];
     std::memcpy(out + o, &r, sizeof r);
@@ -117,7 +112,7 @@ namespace {
 /// Decode for the codes of one length: each comparison is a fixed one the
 /// compiler writes out, instead of a call.
 template <int kCodeLen>
-int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint16_t* rows_of_first) {
+int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint64_t* rows_of_first) {
   const int code_len = kCodeLen > 0 ? kCodeLen : t.code_len;
   int o = 0;
   int i = 0;
@@ -126,7 +121,7 @@ int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint16_t* rows_of
   // input, which makes the pass safe in place.
   while (i < n) {
     uint8_t c = p[i];
-    unsigned rows = rows_of_first[c];
+    uint64_t rows = rows_of_first[c];
     if (rows != 0 && i + code_len <= n) {
       for (int r = 0; rows != 0; ++r, rows >>= 1) {
         if ((rows & 1) != 0 &&
@@ -146,9 +141,10 @@ int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint16_t* rows_of
 
 }  // namespace
 
-int Decode(uint8_t* p, int n, const CodeTable& t) {
-  IndexFor index(t);
-  const uint16_t* rows_of_first = (*index).rows_of_first;
+int Decode(uint8_t* p, int n, const CodeTable& t) { return Decode(p, n, t, *IndexFor(t)); }
+
+int Decode(uint8_t* p, int n, const CodeTable& t, const CodeIndex& index) {
+  const uint64_t* rows_of_first = index.rows_of_first;
   switch (t.code_len) {
     case 4:
       return DecodeCodesOf<4>(p, n, t, rows_of_first);

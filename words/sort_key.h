@@ -23,11 +23,13 @@
 namespace kavinta {
 
 /// One program's code table: its characters and their codes, row by row.
+/// The built-in tables below; an alphabet of the user's makes its own.
 struct CodeTable {
-  int rows;                ///< 12 (index program) or 10 (frequency program)
-  int code_len;            ///< 5 or 4: every code of a table has this length
-  uint8_t characters[12];  ///< the characters, in row order
-  char codes[12][6];       ///< the codes, in row order
+  static constexpr int kMaxRows = 64;
+  int rows;                      ///< 12 (index program) or 10 (frequency program)
+  int code_len;                  ///< 5 or 4: every code of a table has this length
+  uint8_t characters[kMaxRows];  ///< the characters, in row order
+  char codes[kMaxRows][6];       ///< the codes, in row order
 };
 
 /// The index program (kavinta23): + - ç D é ğ ı ñ N ö ş ü, 5-byte codes.
@@ -68,14 +70,31 @@ inline bool MayHoldCode(const uint8_t* p, int n) {
   return false;
 }
 
+/// The lookups the encoder and decoder derive from a table: made at
+/// compile time for the two built-in tables, once for a table of the
+/// user's alphabet (MakeCodeIndex).
+struct CodeIndex {
+  /// What the encoder writes for each byte: the byte itself or its code, in
+  /// the low bytes (first byte lowest), and the number of bytes in the top one.
+  uint64_t replacement[256];
+  /// The rows whose code begins with the byte, as a bit set.
+  uint64_t rows_of_first[256];
+  /// How many input bytes the encoder can take with whole 8-byte writes and
+  /// stay within the 255-byte output.
+  int whole_writes;
+};
+CodeIndex MakeCodeIndex(const CodeTable& t);
+
 /// The encoder: strips trailing periods from in[0..n), then replaces every
 /// table character by its code, into out, which has room for 255 bytes;
 /// returns the encoded length (at most 255: a cut may fall inside a code).
 /// The result can be empty. `in` and `out` must not overlap.
 int Encode(const uint8_t* in, int n, uint8_t* out, const CodeTable& t);
+int Encode(const uint8_t* in, int n, uint8_t* out, const CodeIndex& index);
 
 /// The decoder, in place: replaces every occurrence of every code by its
 /// character; returns the decoded length (at most n).
 int Decode(uint8_t* p, int n, const CodeTable& t);
+int Decode(uint8_t* p, int n, const CodeTable& t, const CodeIndex& index);
 
 }  // namespace kavinta

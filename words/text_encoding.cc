@@ -180,11 +180,7 @@ bool IsLeadingByteOrderMark(uint32_t code_point, int64_t end) {
   return code_point == kByteOrderMark && end == static_cast<int64_t>(kByteOrderMarkSize);
 }
 
-uint8_t Windows1254ByteOf(uint32_t code_point) {
-  if (code_point < kLatinEnd) return kLatinToWindows1254[code_point];
-  if (code_point - kLatinAdditionalBegin < kLatinAdditionalEnd - kLatinAdditionalBegin) {
-    return kLatinAdditionalToWindows1254[code_point - kLatinAdditionalBegin];
-  }
+uint8_t PunctuationByteOf(uint32_t code_point) {
   const auto* end = std::end(kPunctuationToWindows1254);
   const auto* it =
       std::lower_bound(std::begin(kPunctuationToWindows1254), end, code_point,
@@ -193,7 +189,120 @@ uint8_t Windows1254ByteOf(uint32_t code_point) {
   return kOutsideAlphabet;
 }
 
+uint32_t DecodeForm(const Utf8Form& form) {
+  const uint8_t* b = form.bytes;
+  if (form.length == 1) return b[0];
+  if (form.length == 2) return (uint32_t{b[0]} & 0x1F) << 6 | (b[1] & 0x3F);
+  return (uint32_t{b[0]} & 0x0F) << 12 | (uint32_t{b[1]} & 0x3F) << 6 | (b[2] & 0x3F);
+}
+
 }  // namespace
+
+static_assert(CharacterBytes::kLatinEnd == kLatinEnd);
+static_assert(CharacterBytes::kAdditionalBegin == kLatinAdditionalBegin &&
+              CharacterBytes::kAdditionalEnd == kLatinAdditionalEnd);
+
+CharacterBytes::CharacterBytes() {
+  std::copy(std::begin(kLatinToWindows1254), std::end(kLatinToWindows1254), latin_);
+  std::copy(std::begin(kLatinAdditionalToWindows1254), std::end(kLatinAdditionalToWindows1254),
+            additional_);
+  for (int b = 0; b < 256; ++b) {
+    remap_[b] = static_cast<uint8_t>(b);
+    const Utf8Form& form = kWindows1254ToUtf8Forms[b];
+    code_points_[b] = DecodeForm(form);
+    form_length_[b] = form.length;
+    std::memcpy(forms_[b], form.bytes, 3);
+    forms_[b][3] = 0;
+  }
+}
+
+const CharacterBytes& CharacterBytes::Windows1254() {
+  static const CharacterBytes bytes;
+  return bytes;
+}
+
+bool CharacterBytes::Assign(uint32_t code_point, uint8_t byte) {
+  uint8_t* slot = nullptr;
+  if (code_point < kLatinEnd) {
+    slot = &latin_[code_point];
+  } else if (code_point - kAdditionalBegin < kAdditionalEnd - kAdditionalBegin) {
+    slot = &additional_[code_point - kAdditionalBegin];
+  } else {
+    return false;
+  }
+  for (uint8_t& b : latin_) b = b == byte ? kOutsideAlphabet : b;
+  for (uint8_t& b : additional_) b = b == byte ? kOutsideAlphabet : b;
+  remap_[byte] = kOutsideAlphabet;
+  *slot = byte;
+  code_points_[byte] = code_point;
+  std::string form;
+  AppendUtf8(code_point, form);
+  form_length_[byte] = static_cast<uint8_t>(form.size());
+  std::memcpy(forms_[byte], form.data(), form.size());
+  return true;
+}
+
+uint8_t CharacterBytes::ByteOf(uint32_t code_point) const {
+  if (code_point < kLatinEnd) return latin_[code_point];
+  if (code_point - kAdditionalBegin < kAdditionalEnd - kAdditionalBegin) {
+    return additional_[code_point - kAdditionalBegin];
+  }
+  return remap_[PunctuationByteOf(code_point)];
+}
+
+uint8_t ExactWindows1254Byte(uint32_t code_point) {
+  for (int b = 1; b < 256; ++b) {
+    const Utf8Form& form = kWindows1254ToUtf8Forms[b];
+    if (DecodeForm(form) == code_point && code_point != 0xFFFD) return static_cast<uint8_t>(b);
+  }
+  return 0;
+}
+
+namespace {
+
+const LatinLetter* FindLetter(uint32_t code_point) {
+  const auto* end = std::end(kLatinLetters);
+  const auto* it =
+      std::lower_bound(std::begin(kLatinLetters), end, code_point,
+                       [](const LatinLetter& entry, uint32_t c) { return entry.code_point < c; });
+  return it != end && it->code_point == code_point ? it : nullptr;
+}
+
+}  // namespace
+
+bool IsLatinLetter(uint32_t code_point) { return FindLetter(code_point) != nullptr; }
+
+uint32_t CapitalOf(uint32_t code_point) {
+  const LatinLetter* letter = FindLetter(code_point);
+  return letter != nullptr ? letter->capital : code_point;
+}
+
+uint32_t SmallOf(uint32_t code_point) {
+  if (code_point == 'I') return 0x131;
+  if (code_point == 0x130) return 'i';
+  for (const LatinLetter& letter : kLatinLetters) {
+    if (letter.capital == code_point && letter.code_point != code_point) return letter.code_point;
+  }
+  return code_point;
+}
+
+void AppendUtf8(uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
 
 void EncodingDetector::Feed(const uint8_t* p, size_t n) {
   size_t i = 0;
@@ -293,8 +402,7 @@ size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
         // Above the Latin table, two bytes reach only Greek, Cyrillic,
         // Hebrew, Arabic and the like: none of it is in Windows-1254.
         const uint32_t code_point = TwoByteCodePoint(in + read);
-        out[written++] =
-            code_point < kLatinEnd ? kLatinToWindows1254[code_point] : kOutsideAlphabet;
+        out[written++] = code_point < kLatinEnd ? bytes_->latin()[code_point] : kOutsideAlphabet;
         read += 2;
         continue;
       }
@@ -302,7 +410,7 @@ size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
       if (const size_t length = DecodeWhole(in + read, n - read, code_point)) {
         read += length;
         if (!IsLeadingByteOrderMark(code_point, position_ + static_cast<int64_t>(read))) {
-          out[written++] = Windows1254ByteOf(code_point);
+          out[written++] = bytes_->ByteOf(code_point);
         }
         continue;
       }
@@ -315,7 +423,7 @@ size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
       case StepKind::kCharacter:
         ++read;
         if (!IsLeadingByteOrderMark(step.value, position_ + static_cast<int64_t>(read))) {
-          emit(Windows1254ByteOf(step.value));
+          emit(bytes_->ByteOf(step.value));
         }
         break;
       case StepKind::kInvalidByte:
@@ -340,11 +448,15 @@ size_t Utf8Reader::Finish(uint8_t* out) {
   size_t written = 0;
   for (size_t k = 0; k < held_count_; ++k) out[written++] = held_[k];
   for (size_t k = 0; k < sequence_.bytes_seen; ++k) out[written++] = kOutsideAlphabet;
-  *this = Utf8Reader();
+  *this = Utf8Reader(0, bytes_);
   return written;
 }
 
 size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out) {
+  return Windows1254ToUtf8(p, n, out, CharacterBytes::Windows1254());
+}
+
+size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out, const CharacterBytes& bytes) {
   // Every byte takes at most 3 of the 3 * n bytes of room, so there is room
   // for a whole word of 8 or for 3 bytes of a form, used or not.
   size_t i = 0;
@@ -363,9 +475,8 @@ size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out) {
       i += ascii;
       written += ascii;
     }
-    const Utf8Form& form = kWindows1254ToUtf8Forms[p[i]];
-    std::memcpy(out + written, form.bytes, sizeof(form.bytes));
-    written += form.length;
+    std::memcpy(out + written, bytes.form(p[i]), 3);
+    written += bytes.form_length(p[i]);
     ++i;
   }
   return written;

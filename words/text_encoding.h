@@ -98,6 +98,60 @@ class Utf16ToUtf8 {
   uint16_t high_ = 0;  // a high surrogate waiting for its low one; 0 when none
 };
 
+/// The bytes characters are read as, and written from: Windows-1254, and
+/// the letters of an alphabet that Windows-1254 lacks (ḥ, ā, ...), each
+/// given a byte that Windows-1254 leaves to characters no word holds.
+class CharacterBytes {
+ public:
+  static constexpr uint32_t kLatinEnd = 0x370;
+  static constexpr uint32_t kAdditionalBegin = 0x1E00;
+  static constexpr uint32_t kAdditionalEnd = 0x1F00;
+
+  /// Windows-1254 alone.
+  CharacterBytes();
+  static const CharacterBytes& Windows1254();
+
+  /// Reads the character `code_point` as `byte` and writes `byte` as it.
+  /// What was read as `byte` before (its Windows-1254 character) is then
+  /// read as kOutsideAlphabet. False for a code point outside the Latin
+  /// tables (below kLatinEnd, or from kAdditionalBegin to kAdditionalEnd).
+  bool Assign(uint32_t code_point, uint8_t byte);
+
+  /// The byte a character is read as.
+  uint8_t ByteOf(uint32_t code_point) const;
+  /// The character a byte is written as (U+FFFD for the bytes Windows-1254
+  /// leaves undefined).
+  uint32_t CodePointOf(uint8_t byte) const { return code_points_[byte]; }
+
+  /// For the reader's fast path: the bytes of U+0000..U+036F.
+  const uint8_t* latin() const { return latin_; }
+  /// The UTF-8 form of a byte: its length and bytes.
+  uint8_t form_length(uint8_t byte) const { return form_length_[byte]; }
+  const uint8_t* form(uint8_t byte) const { return forms_[byte]; }
+
+ private:
+  uint8_t latin_[kLatinEnd];
+  uint8_t additional_[kAdditionalEnd - kAdditionalBegin];
+  /// Applied to the bytes of the characters above both tables.
+  uint8_t remap_[256];
+  uint32_t code_points_[256];
+  uint8_t form_length_[256];
+  uint8_t forms_[256][4];
+};
+
+/// The Windows-1254 byte of exactly this character (no base letter), or 0.
+uint8_t ExactWindows1254Byte(uint32_t code_point);
+/// Whether a code point of the Latin tables is a letter.
+bool IsLatinLetter(uint32_t code_point);
+/// The capital of a letter of the Latin tables, with the Turkish rule (i to
+/// İ, ı to I); the letter itself when it has none.
+uint32_t CapitalOf(uint32_t code_point);
+/// The small letter of a capital of the Latin tables, with the Turkish rule
+/// (I to ı, İ to i); the letter itself when it is no capital.
+uint32_t SmallOf(uint32_t code_point);
+/// Appends the UTF-8 form of a code point.
+void AppendUtf8(uint32_t code_point, std::string& out);
+
 namespace text_encoding_internal {
 
 // Where the decoding of one UTF-8 character stands; it carries a character
@@ -172,7 +226,9 @@ class Utf8Reader {
 
   /// A reader of a text from its byte `start` on, which must begin a
   /// character: only a mark at byte 0 is the text's byte order mark.
-  explicit Utf8Reader(int64_t start = 0) : position_(start) {}
+  /// `bytes`: what characters are read as (null: Windows-1254).
+  explicit Utf8Reader(int64_t start = 0, const CharacterBytes* bytes = nullptr)
+      : bytes_(bytes != nullptr ? bytes : &CharacterBytes::Windows1254()), position_(start) {}
 
   /// Reads in[0..n) and writes at most n bytes to out; returns the count
   /// written. out is either in itself (reading in place) or apart from it.
@@ -189,6 +245,7 @@ class Utf8Reader {
  private:
   void Hold(uint8_t byte);
 
+  const CharacterBytes* bytes_;
   text_encoding_internal::Utf8Sequence sequence_;
   int64_t position_ = 0;  // input bytes read before the current block
   // Output waiting for room, oldest first: at most the 3 bytes of a broken
@@ -201,6 +258,9 @@ class Utf8Reader {
 /// room for 3 * n bytes; returns the count written. The bytes Windows-1254
 /// leaves undefined are written as U+FFFD.
 size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out);
+/// The same, with the bytes of an alphabet's own letters written as those
+/// letters.
+size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out, const CharacterBytes& bytes);
 
 /// Appends the UTF-8 form of the Windows-1254 bytes p[0..n) to out.
 void AppendWindows1254AsUtf8(const uint8_t* p, size_t n, std::string& out);

@@ -35,8 +35,8 @@ TEST(Kavinta20aTest, WorkedExampleGivesTheListAndTheFinalScreen) {
   EXPECT_EQ(run.state->outcome, Outcome::kGoOn);
   EXPECT_EQ(run.state->records.size(), 9);
   EXPECT_EQ(fs.files["ornekDizin.txt"], want);
-  EXPECT_EQ(fs.log, (std::vector<std::string>{"open ornek.txt", "create ornekDizin.txt",
-                                              "commit ornekDizin.txt"}));
+  EXPECT_EQ(fs.log, (std::vector<std::string>{"open kavinta.ini", "open ornek.txt",
+                                              "create ornekDizin.txt", "commit ornekDizin.txt"}));
 
   // Yellow: the title, the prompt row as the prompt left it (this program
   // writes no input line of its own) and the output line; blue: the end of

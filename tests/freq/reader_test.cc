@@ -32,7 +32,7 @@ Reading Read(const std::string& bytes, size_t chunk = 1 << 20, int32_t capacity 
   StepLog progress;
   Reading r;
   r.ok = ReadRecords(kFrequencyProgram, std::make_unique<StringInput>(bytes, chunk), records,
-                     r.bytes_read, progress)
+                     r.bytes_read, progress, Alphabet::BuiltIn())
              .ok;
   for (int32_t i = 1; i <= records.size(); ++i) {
     std::string word = records.ToString(i);
@@ -71,7 +71,8 @@ TEST(FrequencyReaderTest, ReadsTheSampleIntoNineRecordsInInputOrder) {
   }
 }
 
-// Every byte against the program's classes: the 88 allowed bytes and what
+// Every byte against the classes the built-in alphabet gives the program,
+// for a Windows-1254 and a UTF-8 input alike: the 88 allowed bytes and what
 // each becomes, every other byte dropped.
 TEST(FrequencyReaderTest, ClassOfEveryByte) {
   std::array<int, 256> want;
@@ -91,8 +92,10 @@ TEST(FrequencyReaderTest, ClassOfEveryByte) {
   };
   for (auto [from, to] : table) want[from] = to;
   int allowed = 0;
+  const WordCoding& coding = Alphabet::BuiltIn().coding(false);
   for (int c = 0; c < 256; ++c) {
-    EXPECT_EQ(kWordClass20a[c], want[c]) << "byte 0x" << std::hex << c;
+    EXPECT_EQ(coding.classes[0][c], want[c]) << "byte 0x" << std::hex << c;
+    EXPECT_EQ(coding.classes[1][c], want[c]) << "byte 0x" << std::hex << c;
     allowed += want[c] != 0;
   }
   EXPECT_EQ(allowed, 88);
@@ -228,7 +231,9 @@ TEST(FrequencyReaderTest, NothingIsReadFromAnInputThatDidNotOpen) {
   RecordList records(10);
   StepLog progress;
   int64_t bytes_read = 0;
-  EXPECT_TRUE(ReadRecords(kFrequencyProgram, nullptr, records, bytes_read, progress).ok);
+  EXPECT_TRUE(
+      ReadRecords(kFrequencyProgram, nullptr, records, bytes_read, progress, Alphabet::BuiltIn())
+          .ok);
   EXPECT_EQ(records.size(), 0);
   EXPECT_EQ(bytes_read, 0);
   EXPECT_TRUE(progress.done.empty());

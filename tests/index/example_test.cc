@@ -52,10 +52,10 @@ TEST(ExampleTest, BothAnswersGiveTheFilesByteForByte) {
               (std::set<std::string>{"ornek.txt", "ornekDizin.txt", "ornekSorun.txt", "MBS.txt"}));
     // Each file created, then all put in place together, in the order of
     // the program's files.
-    EXPECT_EQ(fs.log, (std::vector<std::string>{"open ornek.txt", "create ornekDizin.txt",
-                                                "create ornekSorun.txt", "create MBS.txt",
-                                                "commit ornekDizin.txt", "commit ornekSorun.txt",
-                                                "commit MBS.txt"}));
+    EXPECT_EQ(fs.log, (std::vector<std::string>{"open kavinta.ini", "open ornek.txt",
+                                                "create ornekDizin.txt", "create ornekSorun.txt",
+                                                "create MBS.txt", "commit ornekDizin.txt",
+                                                "commit ornekSorun.txt", "commit MBS.txt"}));
     // The closing key is still pending: it was never read.
     EXPECT_EQ(run.console.keys_left(), 1u);
   }

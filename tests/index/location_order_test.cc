@@ -217,9 +217,11 @@ TEST(LocationOrderTest, RunsOfAnyLengthCompareByValue) {
   // and a fourth (9, 200, 391).
   Strings numbers;
   for (int length : {1, 2, 7, 8, 9, 10, 11, 198, 199, 200, 201, 202, 389, 390, 391, 392, 393}) {
-    numbers.push_back("1" + std::string(length - 1, '0'));
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for
+    // "1" + std::string.
+    numbers.push_back(std::string(1, '1').append(length - 1, '0'));
     numbers.push_back(std::string(length, '9'));
-    numbers.push_back("a" + std::string(length, '0') + "5/" + std::string(length, '7'));
+    numbers.push_back(std::string(1, 'a').append(length, '0').append("5/").append(length, '7'));
   }
   ExpectBookOrder(numbers);
 }

@@ -386,7 +386,8 @@ TEST(WriteInTwoTest, TheFilesAreThoseOfOneWriter) {
     }
     RecordList records(100'000);
     {
-      std::unique_ptr<LineSink> sink = kIndexProgram.make_line_sink(records);
+      std::unique_ptr<LineSink> sink =
+          kIndexProgram.make_line_sink(records, ReadingOf(kIndexProgram, Alphabet::BuiltIn()));
       StringInput input(Windows1254Text(text));
       StepLog reading;
       int64_t bytes_read = 0;

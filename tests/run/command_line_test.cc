@@ -351,7 +351,9 @@ TEST(CommandLineTest, HelpAndVersion) {
     Call call = CallProgram(kIndexProgram, fs, {flag, "--bogus"});
     EXPECT_EQ(call.status, kExitDone);
     EXPECT_EQ(
-        call.out.rfind("Kullanım: kavinta23 [-c] [-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...", 0), 0u);
+        call.out.rfind(
+            "Kullanım: kavinta23 [-c] [-a ALFABE] [-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...", 0),
+        0u);
     EXPECT_NE(call.out.find("cilt1MBS.txt"), std::string::npos);
     EXPECT_NE(call.out.find("  3  bir çıkış dosyası yazılamadı"), std::string::npos);
   }

@@ -88,7 +88,7 @@ TEST(RunTest, NotFoundScreenWithItsSuggestionsInRed) {
     EXPECT_FALSE(run.console.screen().cursor_visible());
     // The key that ended the wait is still pending: it was never read.
     EXPECT_EQ(run.console.keys_left(), 1u);
-    EXPECT_EQ(fs.log, std::vector<std::string>{"open yok.txt"});
+    EXPECT_EQ(fs.log, (std::vector<std::string>{"open kavinta.ini", "open yok.txt"}));
   }
 }
 
@@ -139,7 +139,7 @@ TEST(RunTest, TheNameIsTypedInCp857AndOpenedInUtf8) {
   EXPECT_EQ(state.base_name, Utf8ToCp857("ağaç"));
   EXPECT_EQ(state.outcome, Outcome::kNotFound);
   EXPECT_EQ(console.Text(10), std::string(19, ' ') + "\"ağaç\" adlı dosya bulunamadı.");
-  EXPECT_EQ(fs.log, std::vector<std::string>{"open ağaç.txt"});
+  EXPECT_EQ(fs.log, (std::vector<std::string>{"open kavinta.ini", "open ağaç.txt"}));
 }
 
 TEST(RunTest, PromptEchoesTheNameFromColumnForty) {
@@ -187,7 +187,7 @@ TEST(RunTest, KeysThatRunOutDuringTheCountQuestionEndTheRunThere) {
   // The ignored keys show nothing; the question stays alone on the screen.
   ExpectScreen(run.console,
                {{11, 10, "Her madde başından sonra kaç defa geçtiği yazılsın mı? (E/H)", kYellow}});
-  EXPECT_EQ(fs.log, std::vector<std::string>{"open metin.txt"});
+  EXPECT_EQ(fs.log, (std::vector<std::string>{"open kavinta.ini", "open metin.txt"}));
 }
 
 TEST(RunTest, AnInputWithoutRecordsEndsAtTheNoRecordsScreenInRed) {
@@ -204,7 +204,7 @@ TEST(RunTest, AnInputWithoutRecordsEndsAtTheNoRecordsScreenInRed) {
                                   {15, 25, "dizin için uygun kayıt bulunamadı.", kRed},
                                   {21, 25, kClosing, kRed},
                               });
-    EXPECT_EQ(fs.log, std::vector<std::string>{"open metin.txt"});
+    EXPECT_EQ(fs.log, (std::vector<std::string>{"open kavinta.ini", "open metin.txt"}));
   }
 }
 
@@ -221,7 +221,7 @@ TEST(RunTest, AnInputThatCannotBeOpenedCountsAsEmpty) {
       EXPECT_EQ(run.state->outcome, Outcome::kNoRecords);
       EXPECT_EQ(run.From25(14), std::string("\"") + typed + "\" adlı dosyada,");
       EXPECT_EQ(run.console.keys_left(), 1u) << "the answer was taken, the closing key was not";
-      EXPECT_EQ(fs.log.size(), 1u);
+      EXPECT_EQ(fs.log.size(), 2u);  // the settings file, then the text
     }
   }
 }
@@ -243,7 +243,8 @@ TEST(RunTest, ReadErrorIsNotPresentedAsSuccess) {
                      {15, 25, "Dizin yazılmadı; önceki dosyalar olduğu gibi kaldı.", kRed},
                      {21, 25, kClosing, kRed},
                  });
-    EXPECT_EQ(memory.log, std::vector<std::string>{"open metin.txt"}) << "nothing is written";
+    EXPECT_EQ(memory.log, (std::vector<std::string>{"open kavinta.ini", "open metin.txt"}))
+        << "nothing is written";
   }
 }
 
@@ -310,7 +311,7 @@ TEST(RunTest, WhenTheRecordListGetsNoMemoryNoFileIsTouched) {
                                    {15, 25, "Hiçbir dosyaya dokunulmadı.", kRed},
                                    {21, 25, kClosing, kRed},
                                });
-    EXPECT_EQ(fs.log, std::vector<std::string>{"open x.txt"});
+    EXPECT_EQ(fs.log, (std::vector<std::string>{"open kavinta.ini", "open x.txt"}));
     EXPECT_EQ(run->console.keys_left(), 1u);
   }
 }

@@ -76,7 +76,8 @@ TEST(TwoPartReadingTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
     int32_t words = 0;
     {
       RecordList all(100'000);
-      std::unique_ptr<LineSink> sink = program.make_line_sink(all);
+      std::unique_ptr<LineSink> sink =
+          program.make_line_sink(all, ReadingOf(program, Alphabet::BuiltIn()));
       StringInput input(windows1254);
       StepLog progress;
       int64_t bytes_read = 0;
@@ -107,11 +108,13 @@ TEST(TwoPartReadingTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
       if (in_parts) {
         ScopedThreading threading(2, kSplitAll);
         ScopedLargeMemoryFaults faults(plan);
-        r.ok = ReadLinesInParts(input.get(), program.make_line_sink, records, input->Size(),
-                                r.bytes_read, progress);
+        r.ok =
+            ReadLinesInParts(input.get(), SinksOf(program, ReadingOf(program, Alphabet::BuiltIn())),
+                             records, input->Size(), r.bytes_read, progress);
         if (reservations != nullptr) *reservations = faults.this_thread_reservations();
       } else {
-        std::unique_ptr<LineSink> sink = program.make_line_sink(records);
+        std::unique_ptr<LineSink> sink =
+            program.make_line_sink(records, ReadingOf(program, Alphabet::BuiltIn()));
         r.ok = ReadLines(input.get(), *sink, records, input->Size(), r.bytes_read, progress);
         sink.reset();  // hands over its last records
       }

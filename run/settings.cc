@@ -1,0 +1,204 @@
+#include "run/settings.h"
+
+#include <utility>
+#include <vector>
+
+#include "words/text_encoding.h"
+
+namespace kavinta {
+namespace {
+
+/// The file's text in UTF-8: as it is when it is UTF-8 (without its mark),
+/// else read as Windows-1254.
+std::string AsUtf8(std::string_view file) {
+  EncodingDetector detector;
+  detector.Feed(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const TextEncoding encoding = detector.Result();
+  if (encoding == TextEncoding::kUtf8WithBom || encoding == TextEncoding::kWindows1254AfterBom) {
+    file.remove_prefix(sizeof kUtf8Bom);
+  }
+  if (IsUtf8(encoding)) return std::string(file);
+  std::string text;
+  AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(file.data()), file.size(), text);
+  return text;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+/// A key or value as it is compared: small ASCII letters, the Turkish
+/// letters as their plain ones, one space between words.
+std::string Plain(std::string_view s) {
+  static const std::pair<std::string_view, char> kTurkish[] = {
+      {"ı", 'i'}, {"İ", 'i'}, {"ş", 's'}, {"Ş", 's'}, {"ç", 'c'}, {"Ç", 'c'},
+      {"ğ", 'g'}, {"Ğ", 'g'}, {"ö", 'o'}, {"Ö", 'o'}, {"ü", 'u'}, {"Ü", 'u'},
+  };
+  std::string plain;
+  s = Trimmed(s);
+  for (size_t i = 0; i < s.size();) {
+    bool replaced = false;
+    for (const auto& [letter, ascii] : kTurkish) {
+      if (s.substr(i).starts_with(letter)) {
+        plain += ascii;
+        i += letter.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (replaced) continue;
+    const char c = s[i++];
+    if (c == ' ' || c == '\t') {
+      if (plain.empty() || plain.back() != ' ') plain += ' ';
+    } else {
+      plain += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+  }
+  return plain;
+}
+
+std::string LineError(size_t line, const std::string& what) {
+  return "satır " + std::to_string(line) + ": " + what;
+}
+
+/// Whether a file name is whole in itself (not to be taken from a folder).
+bool IsAbsolute(const std::string& name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
+#ifdef _WIN32
+  if (name.size() >= 2 && name[1] == ':') return true;
+#endif
+  return false;
+}
+
+/// The alphabet a choice names, read from its file (taken from `folder`).
+bool LoadAlphabet(FileSystem& fs, const std::string& folder, const std::string& choice,
+                  RunSettings& settings, std::string& error) {
+  if (choice == "-") {
+    settings.alphabet = nullptr;
+    return true;
+  }
+  const std::string path = IsAbsolute(choice) ? choice : JoinPath(folder, choice);
+  OpenStatus status = OpenStatus::kOtherFailure;
+  const std::optional<std::string> file = ReadWholeFile(fs, path, &status);
+  if (!file) {
+    error = path + (status == OpenStatus::kNotFound ? ": alfabe dosyası bulunamadı"
+                                                    : ": alfabe dosyası okunamadı");
+    return false;
+  }
+  std::string fault;
+  std::unique_ptr<Alphabet> alphabet = Alphabet::Parse(*file, fault);
+  if (!alphabet) {
+    error = path + (fault.starts_with("satır") ? ", " : ": ") + fault;
+    return false;
+  }
+  alphabet->set_name(choice);
+  settings.alphabet = std::move(alphabet);
+  return true;
+}
+
+}  // namespace
+
+bool ParseSettings(std::string_view file, RunChoices& choices, std::string& error) {
+  const std::string text = AsUtf8(file);
+  std::string_view rest = text;
+  for (size_t number = 1; !rest.empty() || number == 1; ++number) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = Trimmed(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.empty() || line[0] == '#' || line[0] == ';') {
+      if (rest.empty()) break;
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      error = LineError(number, "\"anahtar = değer\" biçiminde olmalı");
+      return false;
+    }
+    const std::string key = Plain(line.substr(0, equals));
+    const std::string_view value = Trimmed(line.substr(equals + 1));
+    const std::string plain_value = Plain(value);
+    if (key == "alfabe") {
+      if (value.empty()) {
+        error = LineError(number, "alfabe için bir dosya adı (ya da -) yazınız");
+        return false;
+      }
+      choices.alphabet = std::string(value);
+    } else if (key == "yazim") {
+      if (plain_value != "metindeki" && plain_value != "kucuk") {
+        error = LineError(number, "yazım için \"metindeki\" ya da \"küçük\" yazınız");
+        return false;
+      }
+      choices.as_written = plain_value == "metindeki";
+    } else if (key == "yer sirasi") {
+      if (plain_value != "sayi" && plain_value != "metin") {
+        error = LineError(number, "yer sırası için \"sayı\" ya da \"metin\" yazınız");
+        return false;
+      }
+      choices.locations_by_number = plain_value == "sayi";
+    } else {
+      error =
+          LineError(number, "bilinmeyen ayar: \"" + std::string(Trimmed(line.substr(0, equals))) +
+                                "\" (alfabe, yazım, yer sırası olabilir)");
+      return false;
+    }
+    if (rest.empty()) break;
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& name,
+                                         OpenStatus* status) {
+  std::unique_ptr<InputFile> input = fs.OpenRead(name, status);
+  if (!input) return std::nullopt;
+  std::string all;
+  uint8_t block[1 << 14];
+  for (;;) {
+    const long got = input->Read(block, sizeof block);
+    if (got < 0) {
+      if (status != nullptr) *status = OpenStatus::kOtherFailure;
+      return std::nullopt;
+    }
+    if (got == 0) return all;
+    all.append(reinterpret_cast<const char*>(block), static_cast<size_t>(got));
+    // A settings or alphabet file is a few lines: a huge one is no such file.
+    if (all.size() > (1u << 20)) {
+      if (status != nullptr) *status = OpenStatus::kOtherFailure;
+      return std::nullopt;
+    }
+  }
+}
+
+bool LoadSettings(FileSystem& fs, const std::string& folder, const RunChoices& command_line,
+                  RunSettings& settings, std::string& error) {
+  settings = RunSettings();
+  RunChoices from_file;
+  const std::string settings_path = JoinPath(folder, std::string(kSettingsFileName));
+  OpenStatus status = OpenStatus::kOtherFailure;
+  const std::optional<std::string> file = ReadWholeFile(fs, settings_path, &status);
+  if (!file && status != OpenStatus::kNotFound) {
+    error = settings_path + ": ayar dosyası okunamadı";
+    return false;
+  }
+  if (file) {
+    std::string fault;
+    if (!ParseSettings(*file, from_file, fault)) {
+      error = settings_path + ", " + fault;
+      return false;
+    }
+  }
+  if (command_line.alphabet) {
+    if (!LoadAlphabet(fs, ".", *command_line.alphabet, settings, error)) return false;
+  } else if (from_file.alphabet) {
+    if (!LoadAlphabet(fs, folder, *from_file.alphabet, settings, error)) return false;
+  }
+  settings.as_written = command_line.as_written.value_or(from_file.as_written.value_or(false));
+  settings.locations_by_number =
+      command_line.locations_by_number.value_or(from_file.locations_by_number.value_or(false));
+  return true;
+}
+
+}  // namespace kavinta

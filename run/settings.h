@@ -1,0 +1,57 @@
+// The settings of a run: a settings file, kavinta.ini, in the folder of the
+// text (for an interactive run, the folder the program runs in), and the
+// command line over it, option by option. The file holds lines
+// "anahtar = değer", in UTF-8 or Windows-1254; "#" and ";" begin comments:
+//
+//   alfabe = osmanlica-alfabe.txt     the alphabet file ("-": the built-in one)
+//   yazım = metindeki                 heads as the text writes them ("küçük")
+//   yer sırası = sayı                 locations by their numbers ("metin")
+//
+// Keys and values may leave out the Turkish letters ("yazim", "yer sirasi",
+// "sayi"). A file name in it is taken from the settings file's folder.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "os/file_system.h"
+#include "words/alphabet.h"
+
+namespace kavinta {
+
+inline constexpr std::string_view kSettingsFileName = "kavinta.ini";
+
+/// What one source chooses; what it leaves out is left to the next.
+struct RunChoices {
+  /// An alphabet file, or "-" for the built-in alphabet.
+  std::optional<std::string> alphabet;
+  std::optional<bool> as_written;
+  std::optional<bool> locations_by_number;
+};
+
+/// Reads a settings file's bytes into `choices`. False with `error` (UTF-8,
+/// "satır 2: ...") on a line it does not take.
+bool ParseSettings(std::string_view file, RunChoices& choices, std::string& error);
+
+/// What a run goes by.
+struct RunSettings {
+  std::shared_ptr<const Alphabet> alphabet;  ///< null: the built-in one
+  bool as_written = false;
+  bool locations_by_number = false;
+};
+
+/// The settings of a run whose text lies in `folder`: its kavinta.ini, if
+/// it has one, then `command_line` over it. False with `error`, a message
+/// (UTF-8) that names the file at fault and what is wrong, when the
+/// settings file or the alphabet file is missing, unreadable or wrong.
+bool LoadSettings(FileSystem& fs, const std::string& folder, const RunChoices& command_line,
+                  RunSettings& settings, std::string& error);
+
+/// The whole of a file, or nullopt when it cannot be read; `status` tells
+/// why it could not be opened.
+std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& name,
+                                         OpenStatus* status);
+
+}  // namespace kavinta
