@@ -289,7 +289,10 @@ inline std::vector<std::string> ExpectedNotes(TextEncoding encoding, bool refuse
     notes.push_back("Yalnızca ilk " + std::to_string(capacity) +
                     " kelime alındı; gerisi okunmadı.");
   }
-  if (needs_padding) notes.push_back("Yer numaraları metin gibi sıralandı: 001 gibi yazınız.");
+  if (needs_padding) {
+    notes.push_back("Yer numaraları metin gibi sıralandı: 001 gibi yazınız");
+    notes.push_back("ya da kavinta.ini'ye \"yer sırası = sayı\" yazınız.");
+  }
   if (notes.size() > 3) notes.resize(3);
   return notes;
 }

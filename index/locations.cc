@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "index/location_order.h"
 #include "words/byte_string.h"
 #include "words/sort_key.h"
 
@@ -49,7 +50,12 @@ struct FormLengths {
 /// (room for FormsRoom(n) bytes): the listed form, then the whole one.
 FormLengths WriteForms(const uint8_t* p, int n, char* out, LocationCoding coding) {
   ByteString whole;
-  whole.assign(p, n);
+  if (coding.by_number) {
+    // A key is never shorter than its location.
+    whole.set_size(FromNumberOrder(p, n, whole.data()));
+  } else {
+    whole.assign(p, n);
+  }
   whole.set_size(coding.coding->Decode(whole.data(), whole.size()));
   const std::string_view listed = WithoutLeadingZeros(whole.view());
   out[0] = ',';
@@ -61,9 +67,11 @@ FormLengths WriteForms(const uint8_t* p, int n, char* out, LocationCoding coding
 
 }  // namespace
 
-Location LocationDecoder::Decode(const uint8_t* p, int n) {
+Location LocationDecoder::Decode(const uint8_t* p, int n, bool stored_as_location) {
   n = std::min(n, RecordList::kMaxRecord);
-  const FormLengths lengths = WriteForms(p, n, room_.data(), coding_);
+  LocationCoding coding = coding_;
+  coding.by_number = coding.by_number && stored_as_location;
+  const FormLengths lengths = WriteForms(p, n, room_.data(), coding);
   return {room_.Piece(0, lengths.listed),
           std::string_view(room_.data() + lengths.listed, lengths.whole)};
 }

@@ -31,8 +31,9 @@ class LocationDecoder {
  public:
   explicit LocationDecoder(LocationCoding coding) : coding_(coding) {}
   /// The location of the encoded bytes p[0..n) (n <= 120); valid until the
-  /// next call.
-  Location Decode(const uint8_t* p, int n);
+  /// next call. `stored_as_location`: false for a record without a space,
+  /// whose bytes are a word's, shown as its location.
+  Location Decode(const uint8_t* p, int n, bool stored_as_location = true);
 
  private:
   LocationCoding coding_;

@@ -26,7 +26,8 @@ static_assert(kKept >= RecordList::kMaxRecord && kKept + 8 <= ByteString::kMax);
 IndexLineSink::IndexLineSink(RecordList& records, const WordReading& reading)
     : records_(records),
       encoded_(reading.coding->encoded[reading.utf8_input ? 1 : 0]),
-      with_marks_(reading.coding->has_variants) {}
+      with_marks_(reading.coding->has_variants),
+      locations_by_number_(reading.locations_by_number) {}
 
 void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
   if (with_marks_) {
@@ -115,8 +116,12 @@ void IndexLineSink::TokenEnd() {
   if (location_len_ == 0) {
     // The location candidate: a token of periods only encodes to nothing,
     // and the next token is tried.
-    location_len_ = w;
-    std::memcpy(location_, batch_.Next(), static_cast<size_t>(std::min(w, kKept)));
+    if (!locations_by_number_) {
+      location_len_ = w;
+      std::memcpy(location_, batch_.Next(), static_cast<size_t>(std::min(w, kKept)));
+    } else if (w > 0) {
+      location_len_ = ToNumberOrder(batch_.Next(), std::min(w, kKept), location_);
+    }
   } else {
     StoreWord(w);
   }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "index/location_order.h"
 #include "records/record_list.h"
 #include "run/program.h"
 #include "words/byte_string.h"
@@ -76,8 +77,11 @@ class IndexLineSink : public LineSink {
   int stretch_len_ = 0;
   int stretch_marked_ = 0;
   uint8_t stretch_marks_[ByteString::kMax];
-  int location_len_ = 0;  // the line's encoded location; 0 until it has one
-  uint8_t location_[ByteString::kMax];
+  bool locations_by_number_;
+  // The line's encoded location (or its key in number order); 0 until it
+  // has one.
+  int location_len_ = 0;
+  uint8_t location_[kMaxNumberOrderKey(ByteString::kMax)];
 };
 
 }  // namespace kavinta

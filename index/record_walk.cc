@@ -116,7 +116,7 @@ void WalkRecords(const RecordList& sorted, int32_t first, int32_t last, IndexLay
     const size_t space = bytes.find(' ');
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (space == std::string_view::npos) {
-      decoded = decoder.Decode(data, record.size());
+      decoded = decoder.Decode(data, record.size(), false);
       layout.NewWord({}, decoded);
     } else {
       decoded = decoder.Decode(data + space + 1, static_cast<int>(bytes.size() - space - 1));

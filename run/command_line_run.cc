@@ -159,8 +159,7 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   {
     line.Phase(job.shown, "1/3 okunuyor");
     LineProgress progress(line, output);
-    read = ReadRecords(program, std::move(input), records, bytes_read, progress,
-                       job.settings.alphabet ? *job.settings.alphabet : Alphabet::BuiltIn());
+    read = ReadRecords(program, std::move(input), records, bytes_read, progress, job.settings);
   }
   const bool read_ok = read.ok;
   if (records.out_of_memory()) {

@@ -58,15 +58,16 @@ void ReadInput(const Program& program, RunState& s) {
     }
     s.with_counts = answer == CountAnswer::kYes;
   }
-  DrawWorkingScreen(c, program.title, s.base_name, program.asks_count_question);
+  const Alphabet* alphabet = s.settings.alphabet.get();
+  DrawWorkingScreen(c, program.title, s.base_name, program.asks_count_question,
+                    alphabet != nullptr && !alphabet->built_in() ? alphabet->name() : "");
   s.progress_bar.DrawTrack();
   DrawPhaseLabel(c, Phase::kReading);
   c.SetForeground(kBlue);
 
   BarProgress progress(s.progress_bar, c);
   const ReadReport read =
-      ReadRecords(program, std::move(input), s.records, s.bytes_read, progress,
-                  s.settings.alphabet ? *s.settings.alphabet : Alphabet::BuiltIn());
+      ReadRecords(program, std::move(input), s.records, s.bytes_read, progress, s.settings);
   s.input_size = read.input_size;
   s.encoding = read.encoding;
   const bool read_ok = read.ok;
@@ -152,10 +153,9 @@ void WriteOutput(const Program& program, RunState& s) {
       s.notes.insert(s.notes.begin(),
                      Utf8ToCp857("Başında UTF-8 işareti var; metin Windows-1254 okundu."));
     }
-    if (s.settings.alphabet && !s.settings.alphabet->built_in()) {
-      s.notes.push_back(Utf8ToCp857("Alfabe: ") + Utf8ToCp857(s.settings.alphabet->name()));
+    if (s.locations_need_padding) {
+      for (std::string_view line : kPaddingNote) s.notes.push_back(Utf8ToCp857(line));
     }
-    if (s.locations_need_padding) s.notes.push_back(Utf8ToCp857(kPaddingNote));
     for (const auto& [note, name] : report.earlier_stayed) {
       s.notes.push_back(Utf8ToCp857(note) + name);
     }

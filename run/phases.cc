@@ -9,7 +9,8 @@ namespace kavinta {
 
 ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
                        RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
-                       const Alphabet& alphabet) {
+                       const RunSettings& settings) {
+  const Alphabet& alphabet = settings.alphabet ? *settings.alphabet : Alphabet::BuiltIn();
   ReadReport report;
   DecodedInput decoded = DecodeInput(std::move(input), progress, &alphabet.characters());
   if (decoded.read_error) {
@@ -19,9 +20,12 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
   report.encoding = decoded.encoding;
   report.input_size = decoded.input ? decoded.input->Size() : -1;
   report.ok = ReadLinesInParts(
-      decoded.input.get(), SinksOf(program, ReadingOf(program, alphabet, IsUtf8(decoded.encoding))),
+      decoded.input.get(),
+      SinksOf(program,
+              ReadingOf(program, alphabet, IsUtf8(decoded.encoding), settings.locations_by_number)),
       records, report.input_size, bytes_read, progress);
-  report.locations_need_padding = report.ok && !records.out_of_memory() && records.size() > 0 &&
+  report.locations_need_padding = !settings.locations_by_number && report.ok &&
+                                  !records.out_of_memory() && records.size() > 0 &&
                                   program.locations_need_padding != nullptr &&
                                   program.locations_need_padding(records);
   return report;

@@ -15,6 +15,7 @@
 #include "run/input_encoding.h"
 #include "run/output_set.h"
 #include "run/program.h"
+#include "run/settings.h"
 
 namespace kavinta {
 
@@ -30,19 +31,23 @@ struct ReadReport {
 
 /// What a run says when locations sort out of the order of their numbers:
 /// a note of the final screen (55 columns), and the command line's line.
-inline constexpr std::string_view kPaddingNote =
-    "Yer numaraları metin gibi sıralandı: 001 gibi yazınız.";
+inline constexpr std::string_view kPaddingNote[] = {
+    "Yer numaraları metin gibi sıralandı: 001 gibi yazınız",
+    "ya da kavinta.ini'ye \"yer sırası = sayı\" yazınız.",
+};
 inline constexpr std::string_view kPaddingMessage =
     "yer numaraları eşit uzunlukta değil ve metin gibi sıralandı (10, 9'dan önce); "
-    "sayı sırası için 001, 002 gibi sıfırla doldurunuz";
+    "sayı sırası için 001, 002 gibi sıfırla doldurunuz ya da --location-order number "
+    "veriniz (kavinta.ini: yer sırası = sayı)";
 
 /// Tells the input's encoding, then reads its lines through the program's
 /// line sink into `records`. A null input (one that failed to open) has no
 /// lines.
-/// The words are read in `alphabet`.
+/// The words are read as `settings` say (the alphabet, the order of
+/// locations).
 ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
                        RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
-                       const Alphabet& alphabet);
+                       const RunSettings& settings);
 
 /// Sorts all records into ascending byte order, a progress step per
 /// partition step.

@@ -45,6 +45,9 @@ class alignas(64) LineSink {
 struct WordReading {
   const WordCoding* coding;
   bool utf8_input = false;
+  /// The index program stores each location as its key in number order
+  /// (index/location_order.h).
+  bool locations_by_number = false;
 };
 
 /// Makes a line sink over a list; the reading makes one for each part it
@@ -126,8 +129,8 @@ struct Program {
 
 /// How `program` reads words in `alphabet`.
 inline WordReading ReadingOf(const Program& program, const Alphabet& alphabet,
-                             bool utf8_input = false) {
-  return {&alphabet.coding(program.has_locations), utf8_input};
+                             bool utf8_input = false, bool locations_by_number = false) {
+  return {&alphabet.coding(program.has_locations), utf8_input, locations_by_number};
 }
 
 /// The program's line sinks for `reading`.

@@ -118,7 +118,7 @@ void DrawBadSettingsScreen(Console& c, const std::string& message) {
 }
 
 void DrawWorkingScreen(Console& c, std::string_view title, const std::string& base_name,
-                       bool clear_first) {
+                       bool clear_first, const std::string& alphabet_name) {
   if (clear_first) {
     c.ClearScreen();
     WriteAt(c, 25, 9, title);
@@ -127,6 +127,9 @@ void DrawWorkingScreen(Console& c, std::string_view title, const std::string& ba
     WriteAt(c, 25, 9, title);
   }
   WriteAt(c, 25, 12, CutLine(Utf8ToCp857("Çıkış dosyası: ") + base_name + "Dizin"));
+  if (!alphabet_name.empty()) {
+    WriteAt(c, 25, 13, CutLine(Utf8ToCp857("Alfabe: " + alphabet_name)));
+  }
 }
 
 void DrawPhaseLabel(Console& c, Phase phase) {

@@ -37,9 +37,10 @@ void DrawOutOfMemoryScreen(Console& console);
 void DrawBadSettingsScreen(Console& console, const std::string& message);
 /// The working screen with its title, input and output lines; the index
 /// program clears the screen first, the frequency program keeps the prompt
-/// row as typed.
+/// row as typed. An alphabet of the user's is named below the output line
+/// (`alphabet_name`, UTF-8; empty for the built-in one).
 void DrawWorkingScreen(Console& console, std::string_view title, const std::string& base_name,
-                       bool clear_first);
+                       bool clear_first, const std::string& alphabet_name = "");
 
 /// The phase labels, written at (25, 15).
 enum class Phase { kReading, kSorting, kWriting };

@@ -32,7 +32,7 @@ Reading Read(const std::string& bytes, size_t chunk = 1 << 20, int32_t capacity 
   StepLog progress;
   Reading r;
   r.ok = ReadRecords(kFrequencyProgram, std::make_unique<StringInput>(bytes, chunk), records,
-                     r.bytes_read, progress, Alphabet::BuiltIn())
+                     r.bytes_read, progress, RunSettings())
              .ok;
   for (int32_t i = 1; i <= records.size(); ++i) {
     std::string word = records.ToString(i);
@@ -232,7 +232,7 @@ TEST(FrequencyReaderTest, NothingIsReadFromAnInputThatDidNotOpen) {
   StepLog progress;
   int64_t bytes_read = 0;
   EXPECT_TRUE(
-      ReadRecords(kFrequencyProgram, nullptr, records, bytes_read, progress, Alphabet::BuiltIn())
+      ReadRecords(kFrequencyProgram, nullptr, records, bytes_read, progress, RunSettings())
           .ok);
   EXPECT_EQ(records.size(), 0);
   EXPECT_EQ(bytes_read, 0);

@@ -32,7 +32,7 @@ Reading Read(const std::string& input, int32_t capacity = 1000, size_t chunk = 1
   StepLog progress;
   Reading r;
   EXPECT_TRUE(ReadRecords(kIndexProgram, std::make_unique<StringInput>(input, chunk), records,
-                          r.bytes_read, progress, Alphabet::BuiltIn())
+                          r.bytes_read, progress, RunSettings())
                   .ok);
   for (int32_t i = 1; i <= records.size(); ++i) r.records.push_back(records.ToString(i));
   r.refused = records.refused();

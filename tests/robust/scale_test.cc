@@ -79,7 +79,7 @@ TEST(Scale, AFullRecordListSortsWritesAndSaysSo) {
     EXPECT_EQ(run.From25(17), "İşlem bitti.") << run.console.Dump();
     EXPECT_EQ(run.console.Text(18), capacity_line);
     // Lines numbered 1 to 500000 sort as text, and the screen says so.
-    EXPECT_EQ(run.From25(19), "Yer numaraları metin gibi sıralandı: 001 gibi yazınız.");
+    EXPECT_EQ(run.From25(19), "Yer numaraları metin gibi sıralandı: 001 gibi yazınız");
     // Sorted: the head-count file lists the letters in the alphabet's order.
     std::string counts;
     for (size_t k = 0; k < kLetters.size(); ++k) {

@@ -190,10 +190,14 @@ TEST(CommandLineTest, LocationsThatSortOutOfTheirNumbersOrderAreTold) {
     EXPECT_EQ(call.status, kExitDone);
     EXPECT_EQ(call.err, told ? "kavinta23: x.txt: yer numaraları eşit uzunlukta değil ve metin "
                                "gibi sıralandı (10, 9'dan önce); sayı sırası için 001, 002 gibi "
-                               "sıfırla doldurunuz\n"
+                               "sıfırla doldurunuz ya da --location-order number veriniz "
+                               "(kavinta.ini: yer sırası = sayı)\n"
                              : "");
     ProgramRun run(kIndexProgram, fs, "x\rHx");
-    EXPECT_EQ(run.From25(18), told ? "Yer numaraları metin gibi sıralandı: 001 gibi yazınız." : "");
+    EXPECT_EQ(run.From25(18), told ? "Yer numaraları metin gibi sıralandı: 001 gibi yazınız" : "");
+    EXPECT_EQ(run.From25(19), told ? "ya da kavinta.ini'ye \"yer sırası = sayı\" yazınız." : "");
+    // Locations in number order need no padding, and nothing is said.
+    EXPECT_EQ(CallProgram(kIndexProgram, fs, {"--location-order", "number", "x"}).err, "");
     // The frequency list has no locations.
     EXPECT_EQ(CallProgram(kFrequencyProgram, fs, {"x"}).err, "");
   }

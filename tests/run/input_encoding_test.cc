@@ -92,7 +92,7 @@ TEST(InputEncodingTest, WhatIsNotUtf8IsReadAsWindows1254) {
     } progress;
     OpenStatus status;
     ReadReport read = ReadRecords(kFrequencyProgram, fs.OpenRead("x.txt", &status), records,
-                                  bytes_read, progress, Alphabet::BuiltIn());
+                                  bytes_read, progress, RunSettings());
     EXPECT_EQ(read.encoding, TextEncoding::kWindows1254) << text;
     EXPECT_EQ(read.input_size, static_cast<int64_t>(text.size()));
   }
@@ -479,7 +479,7 @@ TEST(InputEncodingTest, APipeIsDecidedOnItsBeginningAndReplayed) {
     RecordList records(100);
     int64_t bytes_read = 0;
     ReadReport read = ReadRecords(kFrequencyProgram, std::make_unique<PipeInput>(text, 3), records,
-                                  bytes_read, progress, Alphabet::BuiltIn());
+                                  bytes_read, progress, RunSettings());
     EXPECT_TRUE(read.ok);
     EXPECT_EQ(records.size(), words) << text;
     EXPECT_EQ(read.encoding, encoding) << text;
