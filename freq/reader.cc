@@ -21,11 +21,12 @@ static_assert(kKept >= RecordList::kMaxRecord && kKept + 8 <= ByteString::kMax);
 FrequencyLineSink::FrequencyLineSink(RecordList& records, const WordReading& reading)
     : records_(records),
       encoded_(reading.coding->encoded[reading.utf8_input ? 1 : 0]),
-      with_marks_(reading.coding->has_variants) {}
+      spellings_(reading.spellings),
+      one_by_one_(reading.coding->has_variants || reading.spellings != nullptr) {}
 
 void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
-  if (with_marks_) {
-    TakeWithMarks(bytes, n);
+  if (one_by_one_) {
+    TakeOneByOne(bytes, n);
     return;
   }
   const uint64_t* const encoded = encoded_;
@@ -51,7 +52,7 @@ void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
   len_ = len;
 }
 
-void FrequencyLineSink::TakeWithMarks(const uint8_t* bytes, size_t n) {
+void FrequencyLineSink::TakeOneByOne(const uint8_t* bytes, size_t n) {
   for (size_t k = 0; k < n; ++k) {
     const uint64_t add = encoded_[bytes[k]];
     if (add == kEndsWord) {
@@ -61,6 +62,7 @@ void FrequencyLineSink::TakeWithMarks(const uint8_t* bytes, size_t n) {
     if (add == 0) continue;
     const auto variant = static_cast<uint8_t>(add >> WordCoding::kVariantShift);
     if (chars_ < ByteString::kMax) {
+      spelling_[chars_] = bytes[k];
       marks_[chars_++] = '0' + variant;
       if (variant != 0) marked_ = chars_;
     }
@@ -78,6 +80,12 @@ void FrequencyLineSink::Store() {
   if (marked_ > 0) {
     Put(uint64_t{1} << kCountShift | kVariantMark);
     for (int k = 0; k < marked_; ++k) Put(uint64_t{1} << kCountShift | marks_[k]);
+  }
+  // A word whose record keeps it whole has its spelling counted.
+  if (spellings_ != nullptr && len_ < RecordList::kMaxRecord) {
+    spellings_->Add(
+        std::string_view(reinterpret_cast<const char*>(batch_.Next()), static_cast<size_t>(len_)),
+        std::string_view(reinterpret_cast<const char*>(spelling_), static_cast<size_t>(chars_)));
   }
   chars_ = marked_ = 0;
   batch_.Add(len_);

@@ -40,20 +40,23 @@ class FrequencyLineSink : public LineSink {
  private:
   /// Takes the word as the batch's next record and empties the word.
   void Store();
-  /// Take for an alphabet with "/" places: a word that holds a letter other
-  /// than its place's first is followed by its mark.
-  void TakeWithMarks(const uint8_t* bytes, size_t n);
+  /// Take byte by byte, for an alphabet with "/" places (a word that holds
+  /// a letter other than its place's first is followed by its mark) or
+  /// where spellings are counted.
+  void TakeOneByOne(const uint8_t* bytes, size_t n);
   void Put(uint64_t add);
 
   RecordList& records_;
   const uint64_t* encoded_;  // the alphabet's lookup for the input
-  bool with_marks_;
+  SpellingCounter* spellings_;
+  bool one_by_one_;
   RecordBatch batch_;
   // With marks only: each character's place in its "/" place as a digit,
   // and the length up to the last that is not 0.
   int chars_ = 0;
   int marked_ = 0;
   uint8_t marks_[ByteString::kMax];
+  uint8_t spelling_[ByteString::kMax];  // the word's bytes as read
   // The encoded word, written in the batch's next record: its length,
   // which stops growing past what a record keeps.
   int len_ = 0;

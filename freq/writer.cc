@@ -41,7 +41,8 @@ WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions& opt
     for (int32_t i = first; i < first + count; ++i) progress.Step(i, n);
     sorted.Get(first, word);
     word.set_size(coding.Decode(word.data(), word.size()));
-    Line(out, word.view(), count);
+    Line(out, options.spellings != nullptr ? options.spellings->Word(word.view()) : word.view(),
+         count);
     ++distinct;
     first += count;
   }

@@ -1,5 +1,6 @@
 #include "index/kavinta23.h"
 
+#include "index/layout.h"
 #include "index/locations.h"
 #include "index/reader.h"
 #include "index/writer.h"
@@ -22,6 +23,12 @@ constexpr ProgramSwitch kIndexSwitches[] = {
     {'c', "counts", "her madde başından sonra kaç defa geçtiğini yaz", &WriteOptions::with_counts},
 };
 
+bool HeadOfWord(std::string_view word, std::string_view& head) {
+  const WordParts parts = SplitWord(word);
+  head = parts.head;
+  return parts.valid;
+}
+
 }  // namespace
 
 const Program kIndexProgram = {
@@ -36,6 +43,7 @@ const Program kIndexProgram = {
     .outputs = kIndexOutputs,
     .write = WriteIndex,
     .locations_need_padding = LocationsNeedPadding,
+    .head_of = HeadOfWord,
 };
 
 }  // namespace kavinta

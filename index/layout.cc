@@ -75,7 +75,7 @@ void IndexLayout::NewWord(std::string_view word, const Location& location) {
   }
   if (same_head) {
     index_.LineEnd();
-    BeginSubEntry(parts, location);
+    BeginSubEntry(word, parts, location);
     ++records_of_head_;
     return;
   }
@@ -89,20 +89,30 @@ void IndexLayout::NewWord(std::string_view word, const Location& location) {
   } else {
     index_.LineEnd();
   }
-  index_.Put(parts.head);
-  index_.LineEnd();
   head_.assign(parts.head);
-  BeginSubEntry(parts, location);
+  if (spellings_ != nullptr) shown_head_.assign(spellings_->Head(parts.head));
+  index_.Put(spellings_ != nullptr ? shown_head_.view() : parts.head);
+  index_.LineEnd();
+  BeginSubEntry(word, parts, location);
   records_of_head_ = 1;
   ++head_lines_;
 }
 
-void IndexLayout::BeginSubEntry(const WordParts& parts, const Location& location) {
+void IndexLayout::BeginSubEntry(std::string_view word, const WordParts& parts,
+                                const Location& location) {
   index_.Put('\t');
-  if (!parts.head.empty()) index_.Put(parts.head[0]);
+  if (!parts.head.empty())
+    index_.Put(spellings_ != nullptr ? shown_head_.view()[0] : parts.head[0]);
   index_.Put('.');
   if (parts.mark != 0) index_.Put(parts.mark);
-  index_.Put(parts.suffix);
+  if (spellings_ != nullptr) {
+    // The form's suffix as its most frequent spelling writes it: the
+    // spelling stands byte for byte with the word.
+    const std::string_view shown = spellings_->Word(word);
+    index_.Put(shown.substr(shown.size() - parts.suffix.size()));
+  } else {
+    index_.Put(parts.suffix);
+  }
   index_.Put(' ');
   index_.Put(location.listed.Skip(2));  // without its ", "
   suffix_.assign(parts.suffix);
@@ -125,7 +135,7 @@ void IndexLayout::CountLine(int32_t count) {
 }
 
 void IndexLayout::HeadCount() {
-  head_counts_.Put(head_.view());
+  head_counts_.Put(spellings_ != nullptr ? shown_head_.view() : head_.view());
   head_counts_.Put('\t');
   head_counts_.Number(records_of_head_);
   head_counts_.LineEnd();

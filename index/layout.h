@@ -27,6 +27,7 @@
 
 #include "run/text_output.h"
 #include "words/byte_string.h"
+#include "words/spellings.h"
 
 namespace kavinta {
 
@@ -62,13 +63,15 @@ struct Location {
 class IndexLayout {
  public:
   /// `alphabet_line`: the index's third line ("Sıra: a b c ç ...").
+  /// `spellings`: how heads and forms are shown (null: as filed).
   IndexLayout(TextOutput& index, TextOutput& problems, TextOutput& head_counts, bool with_counts,
-              std::string_view alphabet_line)
+              std::string_view alphabet_line, const ShownSpellings* spellings = nullptr)
       : index_(index),
         problems_(problems),
         head_counts_(head_counts),
         with_counts_(with_counts),
-        alphabet_line_(alphabet_line) {}
+        alphabet_line_(alphabet_line),
+        spellings_(spellings) {}
 
   /// The index's first four lines.
   void Header();
@@ -109,17 +112,19 @@ class IndexLayout {
   void CountLine(int32_t count);
   void HeadCount();
   /// Begins a sub-entry line and leaves it open for further locations.
-  void BeginSubEntry(const WordParts& parts, const Location& location);
+  void BeginSubEntry(std::string_view word, const WordParts& parts, const Location& location);
 
   TextOutput& index_;
   TextOutput& problems_;
   TextOutput& head_counts_;
   const bool with_counts_;
   const std::string_view alphabet_line_;
+  const ShownSpellings* spellings_;
   // The current head; its count goes to the head-count file when the next
   // head begins (and at the end).
   ByteString head_;
-  ByteString suffix_;  // the suffix of the open sub-entry line
+  ByteString shown_head_;  // the head as shown, where spellings are shown
+  ByteString suffix_;      // the suffix of the open sub-entry line
   int32_t records_of_head_ = 0;
   int32_t invalid_ = 0;  // records of the problem file
   int32_t sub_entry_lines_ = 0;

@@ -26,12 +26,13 @@ static_assert(kKept >= RecordList::kMaxRecord && kKept + 8 <= ByteString::kMax);
 IndexLineSink::IndexLineSink(RecordList& records, const WordReading& reading)
     : records_(records),
       encoded_(reading.coding->encoded[reading.utf8_input ? 1 : 0]),
-      with_marks_(reading.coding->has_variants),
+      spellings_(reading.spellings),
+      one_by_one_(reading.coding->has_variants || reading.spellings != nullptr),
       locations_by_number_(reading.locations_by_number) {}
 
 void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
-  if (with_marks_) {
-    TakeWithMarks(bytes, n);
+  if (one_by_one_) {
+    TakeOneByOne(bytes, n);
     return;
   }
   const uint64_t* const encoded = encoded_;
@@ -68,7 +69,7 @@ void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
   trailing_periods_ = trailing_periods;
 }
 
-void IndexLineSink::TakeWithMarks(const uint8_t* bytes, size_t n) {
+void IndexLineSink::TakeOneByOne(const uint8_t* bytes, size_t n) {
   for (size_t k = 0; k < n; ++k) {
     const uint64_t add = encoded_[bytes[k]];
     if (add == kEndsToken) {
@@ -76,7 +77,7 @@ void IndexLineSink::TakeWithMarks(const uint8_t* bytes, size_t n) {
       continue;
     }
     if (add == 0 || token_len_ == ByteString::kMax) continue;
-    ++token_len_;
+    spelling_[token_len_++] = bytes[k];
     if ((add & kSign) != 0) {
       // A "." or "-" ends a stretch: its mark goes before the sign.
       PutMark((add & WordCoding::kDash) != 0 ? kVariantMarkBeforeDash : kVariantMark);
@@ -139,6 +140,13 @@ void IndexLineSink::LineEnd() {
 
 void IndexLineSink::StoreWord(int w) {
   if (w == 0) return;  // periods only
+  // A word whose record keeps it whole has its spelling counted.
+  if (spellings_ != nullptr && w < RecordList::kMaxRecord) {
+    spellings_->Add(
+        std::string_view(reinterpret_cast<const char*>(batch_.Next()), static_cast<size_t>(w)),
+        std::string_view(reinterpret_cast<const char*>(spelling_),
+                         static_cast<size_t>(token_len_ - trailing_periods_)));
+  }
   // The encoded word, the space and the location, cut at 120 bytes.
   uint8_t* record = batch_.Next();
   const int n = std::min(w + 1 + location_len_, RecordList::kMaxRecord);

@@ -54,9 +54,10 @@ class IndexLineSink : public LineSink {
     token_len_ = encoded_len_ = trailing_periods_ = 0;
     stretch_len_ = stretch_marked_ = 0;
   }
-  /// Take for an alphabet with "/" places: each stretch of a token that
-  /// holds a letter other than its place's first is followed by its mark.
-  void TakeWithMarks(const uint8_t* bytes, size_t n);
+  /// Take byte by byte, for an alphabet with "/" places (each stretch of a
+  /// token that holds a letter other than its place's first is followed by
+  /// its mark) or where spellings are counted.
+  void TakeOneByOne(const uint8_t* bytes, size_t n);
   /// Appends one lookup entry's encoded bytes to the token.
   void PutEncoded(uint64_t add);
   /// Ends a stretch: its mark, if it holds such a letter.
@@ -64,7 +65,8 @@ class IndexLineSink : public LineSink {
 
   RecordList& records_;
   const uint64_t* encoded_;  // the alphabet's lookup for the input
-  bool with_marks_;
+  SpellingCounter* spellings_;
+  bool one_by_one_;
   RecordBatch batch_;
   // The token being built: its folded bytes so far (at most 255; later
   // ones are lost), its encoded length (its first bytes are in the batch's
@@ -74,6 +76,7 @@ class IndexLineSink : public LineSink {
   int trailing_periods_ = 0;
   // The stretch being read (with marks only): each character's place in its
   // "/" place as a digit, and the length up to the last that is not 0.
+  uint8_t spelling_[ByteString::kMax];  // the token's bytes as read (one by one)
   int stretch_len_ = 0;
   int stretch_marked_ = 0;
   uint8_t stretch_marks_[ByteString::kMax];

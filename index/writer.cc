@@ -50,9 +50,9 @@ int32_t SecondHalfStart(const RecordList& sorted, const WordCoding& coding) {
 /// own, as the second thread writes it while this one writes the first
 /// half's files.
 struct alignas(64) SecondHalf {
-  SecondHalf(bool with_counts, const std::string& alphabet_line)
+  SecondHalf(bool with_counts, const std::string& alphabet_line, const ShownSpellings* spellings)
       : layout(files[kIndexFile], files[kProblemFile], files[kHeadCountFile], with_counts,
-               alphabet_line) {}
+               alphabet_line, spellings) {}
   GatheredOutput gathered[3];
   TextOutput files[3] = {TextOutput(&gathered[0]), TextOutput(&gathered[1]),
                          TextOutput(&gathered[2])};
@@ -77,7 +77,7 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
   const LocationCoding location_coding{&coding, options.locations_by_number};
   const std::string alphabet_line = alphabet.Line(IsUtf8(options.encoding));
   IndexLayout first(*files[kIndexFile], *files[kProblemFile], *files[kHeadCountFile],
-                    options.with_counts, alphabet_line);
+                    options.with_counts, alphabet_line, options.spellings);
   first.Header();
   const int32_t n = sorted.size();
   const auto locations =
@@ -85,7 +85,7 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
   const int32_t second_from =
       SplitFrom(n, Splits().write_records) ? SecondHalfStart(sorted, coding) : 0;
 
-  auto second = std::make_unique<SecondHalf>(options.with_counts, alphabet_line);
+  auto second = std::make_unique<SecondHalf>(options.with_counts, alphabet_line, options.spellings);
   SecondThread thread;
   const bool in_halves = second_from > 1 && thread.Start([&] {
     NoProgress quiet;

@@ -189,7 +189,7 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     WriteOptions options = c.options;
     options.encoding = read.encoding;
     options.alphabet = job.settings.alphabet.get();
-    options.as_written = job.settings.as_written;
+    options.spellings = read.spellings.get();
     options.locations_by_number = job.settings.locations_by_number;
     writing.Write(records, options, progress);
   }

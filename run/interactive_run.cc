@@ -70,6 +70,7 @@ void ReadInput(const Program& program, RunState& s) {
       ReadRecords(program, std::move(input), s.records, s.bytes_read, progress, s.settings);
   s.input_size = read.input_size;
   s.encoding = read.encoding;
+  s.spellings = read.spellings;
   const bool read_ok = read.ok;
   s.progress_bar.DrawTrack();
   if (s.records.refused()) {
@@ -122,7 +123,7 @@ void WriteOutput(const Program& program, RunState& s) {
   BarProgress progress(s.progress_bar, c);
   WriteOptions options{s.with_counts, s.encoding};
   options.alphabet = s.settings.alphabet.get();
-  options.as_written = s.settings.as_written;
+  options.spellings = s.spellings.get();
   options.locations_by_number = s.settings.locations_by_number;
   writing.Write(s.records, options, progress);
   s.progress_bar.DrawTrack();

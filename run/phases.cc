@@ -6,6 +6,21 @@
 #include "run/two_part_reading.h"
 
 namespace kavinta {
+namespace {
+
+/// An input read as a whole: it has no parts to be read at once.
+class WithoutParts : public InputFile {
+ public:
+  explicit WithoutParts(InputFile& input) : input_(input) {}
+  long Read(uint8_t* buf, size_t n) override { return input_.Read(buf, n); }
+  int64_t Size() override { return input_.Size(); }
+  bool Rewind() override { return input_.Rewind(); }
+
+ private:
+  InputFile& input_;
+};
+
+}  // namespace
 
 ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
                        RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
@@ -19,11 +34,25 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
   }
   report.encoding = decoded.encoding;
   report.input_size = decoded.input ? decoded.input->Size() : -1;
-  report.ok = ReadLinesInParts(
-      decoded.input.get(),
-      SinksOf(program,
-              ReadingOf(program, alphabet, IsUtf8(decoded.encoding), settings.locations_by_number)),
-      records, report.input_size, bytes_read, progress);
+  // Spellings are counted in the order of the text, so the text is read
+  // on one thread.
+  std::unique_ptr<SpellingCounter> spellings;
+  std::unique_ptr<InputFile> whole;
+  InputFile* input_read = decoded.input.get();
+  if (settings.as_written && input_read != nullptr) {
+    spellings = std::make_unique<SpellingCounter>();
+    whole = std::make_unique<WithoutParts>(*input_read);
+    input_read = whole.get();
+  }
+  report.ok =
+      ReadLinesInParts(input_read,
+                       SinksOf(program, ReadingOf(program, alphabet, IsUtf8(decoded.encoding),
+                                                  settings.locations_by_number, spellings.get())),
+                       records, report.input_size, bytes_read, progress);
+  if (spellings) {
+    report.spellings = std::make_shared<ShownSpellings>(
+        *spellings, alphabet.coding(program.has_locations), program.head_of);
+  }
   report.locations_need_padding = !settings.locations_by_number && report.ok &&
                                   !records.out_of_memory() && records.size() > 0 &&
                                   program.locations_need_padding != nullptr &&

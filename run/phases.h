@@ -27,6 +27,8 @@ struct ReadReport {
   /// The records' locations sort out of the order of their numbers
   /// (Program::locations_need_padding); only told of a list read whole.
   bool locations_need_padding = false;
+  /// How the words are shown, when the settings show them as written.
+  std::shared_ptr<const ShownSpellings> spellings;
 };
 
 /// What a run says when locations sort out of the order of their numbers:

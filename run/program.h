@@ -20,6 +20,7 @@
 #include "run/phase_progress.h"
 #include "run/text_output.h"
 #include "words/alphabet.h"
+#include "words/spellings.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
@@ -48,6 +49,9 @@ struct WordReading {
   /// The index program stores each location as its key in number order
   /// (index/location_order.h).
   bool locations_by_number = false;
+  /// Where the spellings of the words are counted (words shown as written),
+  /// or null; a reading that counts them reads on one thread.
+  SpellingCounter* spellings = nullptr;
 };
 
 /// Makes a line sink over a list; the reading makes one for each part it
@@ -77,8 +81,9 @@ struct WriteOptions {
   /// The alphabet words are filed, sorted and shown in; null: the built-in
   /// one.
   const Alphabet* alphabet = nullptr;
-  /// Heads and forms are shown in their most frequent spelling in the text.
-  bool as_written = false;
+  /// Heads and forms are shown in their most frequent spelling in the text
+  /// (the reading counted them); null: as filed.
+  const ShownSpellings* spellings = nullptr;
   /// The index's locations sort by their numbers (2 before 10).
   bool locations_by_number = false;
 
@@ -125,12 +130,16 @@ struct Program {
   /// numbers (numbers of different lengths not padded with zeros); null
   /// for a program without locations.
   bool (*locations_need_padding)(const RecordList& records) = nullptr;
+  /// The head of a decoded word, for the spellings of heads; null for a
+  /// program without heads.
+  bool (*head_of)(std::string_view word, std::string_view& head) = nullptr;
 };
 
 /// How `program` reads words in `alphabet`.
 inline WordReading ReadingOf(const Program& program, const Alphabet& alphabet,
-                             bool utf8_input = false, bool locations_by_number = false) {
-  return {&alphabet.coding(program.has_locations), utf8_input, locations_by_number};
+                             bool utf8_input = false, bool locations_by_number = false,
+                             SpellingCounter* spellings = nullptr) {
+  return {&alphabet.coding(program.has_locations), utf8_input, locations_by_number, spellings};
 }
 
 /// The program's line sinks for `reading`.

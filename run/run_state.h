@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "records/record_list.h"
 #include "run/progress_bar.h"
 #include "run/settings.h"
+#include "words/spellings.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
@@ -41,6 +43,8 @@ struct RunState {
   /// The settings file of the current folder (kavinta.ini) and the alphabet
   /// it names.
   RunSettings settings;
+  /// How the words are shown when the settings show them as written.
+  std::shared_ptr<const ShownSpellings> spellings;
   RecordList records;
   ProgressBar progress_bar;
   int64_t bytes_read = 0;   ///< bytes read plus one for every line end passed
