@@ -183,16 +183,16 @@ bool ParseLine(const std::vector<uint32_t>& line, int line_number,
         sign = static_cast<char>(raw);
         continue;
       }
-      if (!after_sign) {
-        error = LineError(line_number, "\"" + shown +
-                                           "\": her harf ayrı yazılır (harfler arasında boşluk, "
-                                           "\"/\" ya da \"=\" olmalı)");
-        return false;
-      }
       const uint32_t c = SpelledAs(raw);
       const std::string fault = NotALetter(c);
       if (!fault.empty()) {
         error = LineError(line_number, fault);
+        return false;
+      }
+      if (!after_sign) {
+        error = LineError(line_number, "\"" + shown +
+                                           "\": her harf ayrı yazılır (harfler arasında boşluk, "
+                                           "\"/\" ya da \"=\" olmalı)");
         return false;
       }
       if (!note(c)) return false;
