@@ -21,7 +21,11 @@
 // gives the page faults, major and minor, as a program that maps or grows
 // its memory badly shows there first.
 //
-//   process_bench [--words N] [--runs R] [--seed S] [--only main|shapes]
+// A third table, alphabet, sets each program's settings of an edition (an
+// alphabet file, words as written, locations in number order) beside the
+// run without them.
+//
+//   process_bench [--words N] [--runs R] [--seed S] [--only main|shapes|alphabet]
 //
 // Runs default to 5 for the main table and 3 for the shapes, about four
 // minutes in all on two cores; --runs sets both.
@@ -37,6 +41,7 @@
 
 #include "bench/bench_util.h"
 #include "bench/spawn.h"
+#include "tests/harness.h"
 
 namespace kavinta::bench {
 namespace {
@@ -146,6 +151,65 @@ bool MainTable(const std::filesystem::path& programs, int64_t words, int runs, u
   return all_ok;
 }
 
+/// Each program on the 80,000 forms corpus with the settings of an edition,
+/// run by run beside the run without them: the built-in alphabet written as
+/// a file, the ready Ottoman alphabet of the examples (its long vowels are
+/// letters of one place, so words carry marks), words as written, and
+/// locations in number order.
+bool AlphabetTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
+  {
+    std::ofstream built_in("yerlesik-alfabe.txt", std::ios::binary);
+    built_in << "S\xC4\xB1ra: a=\xC3\xA2 b c \xC3\xA7 d D e \xC3\xA9 f g \xC4\x9F h \xC4\xB1 "
+                "i=\xC3\xAE j k l m n \xC3\xB1 N o \xC3\xB6 p q r s \xC5\x9F t u=\xC3\xBB "
+                "\xC3\xBC v w x y z\r\n";
+  }
+  const std::string ottoman = SourceFile("examples/osmanlica-alfabe.txt");
+  struct Setting {
+    const char* label;
+    std::vector<std::string> options;
+    bool index_only;
+  };
+  const Setting settings[] = {
+      {"built-in alphabet as file", {"--alphabet", "yerlesik-alfabe.txt"}, false},
+      {"Ottoman alphabet", {"--alphabet", ottoman}, false},
+      {"as written", {"--as-written"}, false},
+      {"locations by number", {"--location-order", "number"}, true},
+  };
+  std::printf(
+      "alphabet: %lld words, 80,000 forms, %d paired runs each, medians; whole processes\n\n",
+      static_cast<long long>(words), runs);
+  std::printf("%-12s %-26s | %8s %8s %8s | %8s %8s | %6s %6s\n", "program", "setting", "plain",
+              "set", "min set", "peak", "peak set", "time", "peak");
+  bool all_ok = true;
+  for (const char* kind : {"20a", "23"}) {
+    const char* name = std::strcmp(kind, "23") == 0 ? "kavinta23" : "kavinta20a";
+    if (!MakeCorpus(programs, kind, "zipf", "80000", words, seed)) return false;
+    const std::string program = (programs / name).string();
+    for (const Setting& s : settings) {
+      if (s.index_only && std::strcmp(kind, "23") != 0) continue;
+      std::vector<std::string> with = {program, "-q", "-o", "out"};
+      with.insert(with.end(), s.options.begin(), s.options.end());
+      with.push_back("korpus.txt");
+      std::vector<Figures> plain_runs, set_runs;
+      for (int r = 0; r < runs; ++r) {
+        plain_runs.push_back(Spawn({program, "-q", "-o", "out", "korpus.txt"}));
+        set_runs.push_back(Spawn(with));
+        all_ok = Succeeded(plain_runs.back(), name) && Succeeded(set_runs.back(), name) && all_ok;
+      }
+      const Medians a = MedianOf(plain_runs);
+      const Medians b = MedianOf(set_runs);
+      std::printf("%-12s %-26s | %8.3f %8.3f %8.3f | %6.1f M %6.1f M | %6.2f %6.2f\n", name,
+                  s.label, a.wall, b.wall, b.wall_min, a.rss, b.rss, b.wall / a.wall,
+                  b.rss / a.rss);
+      std::fflush(stdout);
+    }
+  }
+  std::printf(
+      "\nplain: the run without settings; set: with the setting (wall seconds, medians); peak:\n"
+      "peak resident size; time, peak: the setting's over the plain run's (1.10: 10 %% longer)\n");
+  return all_ok;
+}
+
 /// Each program on the corpora of every shape, the zipf one first as the
 /// measure of the others.
 bool ShapesTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
@@ -209,9 +273,10 @@ int Main(int argc, char** argv) {
     if (std::strcmp(argv[k], "--seed") == 0) seed = std::strtoull(argv[k + 1], nullptr, 10);
     if (std::strcmp(argv[k], "--only") == 0) only = argv[k + 1];
   }
-  if (!only.empty() && only != "main" && only != "shapes") {
+  if (!only.empty() && only != "main" && only != "shapes" && only != "alphabet") {
     std::fprintf(stderr,
-                 "usage: process_bench [--words N] [--runs R] [--seed S] [--only main|shapes]\n");
+                 "usage: process_bench [--words N] [--runs R] [--seed S] "
+                 "[--only main|shapes|alphabet]\n");
     return 2;
   }
   const std::filesystem::path programs = std::filesystem::canonical("/proc/self/exe").parent_path();
@@ -219,9 +284,17 @@ int Main(int argc, char** argv) {
   std::filesystem::create_directory("out");
 
   bool all_ok = true;
-  if (only != "shapes") all_ok = MainTable(programs, words, runs > 0 ? runs : 5, seed);
+  if (only.empty() || only == "main") {
+    all_ok = MainTable(programs, words, runs > 0 ? runs : 5, seed);
+  }
   if (only.empty()) std::printf("\n");
-  if (only != "main") all_ok = ShapesTable(programs, words, runs > 0 ? runs : 3, seed) && all_ok;
+  if (only.empty() || only == "shapes") {
+    all_ok = ShapesTable(programs, words, runs > 0 ? runs : 3, seed) && all_ok;
+  }
+  if (only.empty()) std::printf("\n");
+  if (only.empty() || only == "alphabet") {
+    all_ok = AlphabetTable(programs, words, runs > 0 ? runs : 5, seed) && all_ok;
+  }
   return all_ok ? 0 : 1;
 }
 

@@ -21,20 +21,22 @@ static_assert(kKept >= RecordList::kMaxRecord && kKept + 8 <= ByteString::kMax);
 FrequencyLineSink::FrequencyLineSink(RecordList& records, const WordReading& reading)
     : records_(records),
       encoded_(reading.coding->encoded[reading.utf8_input ? 1 : 0]),
+      coding_(reading.coding),
       spellings_(reading.spellings),
-      one_by_one_(reading.coding->has_variants || reading.spellings != nullptr) {}
+      one_by_one_(reading.spellings != nullptr) {}
 
 void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
-  if (one_by_one_) {
-    TakeOneByOne(bytes, n);
-    return;
+  size_t k = 0;
+  if (one_by_one_ || marked_word_) {
+    k = TakeOneByOne(bytes, n, !one_by_one_);
+    if (k == n) return;
   }
   const uint64_t* const encoded = encoded_;
   // The length in a local: the bytes written through `word` could otherwise
   // be the member's own, to be read again after every write.
   uint8_t* word = batch_.Next();
   int len = len_;
-  for (size_t k = 0; k < n; ++k) {
+  for (; k < n; ++k) {
     const uint64_t add = encoded[bytes[k]];
     if (add == kEndsWord) {
       if (len > 0) {
@@ -45,6 +47,16 @@ void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
       }
       continue;
     }
+    if ((add & WordCoding::kVariantMask) != 0) {
+      // A letter of a "/" place other than its first: the word goes on
+      // byte by byte, with its mark.
+      len_ = len;
+      BeginMarkedWord();
+      k += TakeOneByOne(bytes + k, n - k, true) - 1;
+      word = batch_.Next();
+      len = len_;
+      continue;
+    }
     // Eight bytes written, as many kept.
     std::memcpy(word + len, &add, sizeof add);
     len = std::min(len + static_cast<int>(add >> kCountShift), kKept);
@@ -52,11 +64,25 @@ void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
   len_ = len;
 }
 
-void FrequencyLineSink::TakeOneByOne(const uint8_t* bytes, size_t n) {
+void FrequencyLineSink::BeginMarkedWord() {
+  // The characters read so far were first letters of their places: their
+  // marks are all 0.
+  ByteString so_far;
+  so_far.assign(batch_.Next(), len_);
+  chars_ = Decode(so_far.data(), so_far.size(), coding_->codes, coding_->index);
+  std::memset(marks_, '0', static_cast<size_t>(chars_));
+  marked_ = 0;
+  marked_word_ = true;
+}
+
+size_t FrequencyLineSink::TakeOneByOne(const uint8_t* bytes, size_t n, bool to_word_end) {
   for (size_t k = 0; k < n; ++k) {
     const uint64_t add = encoded_[bytes[k]];
     if (add == kEndsWord) {
-      if (len_ > 0) Store();
+      if (len_ > 0) {
+        Store();
+        if (to_word_end) return k + 1;
+      }
       continue;
     }
     if (add == 0) continue;
@@ -68,6 +94,7 @@ void FrequencyLineSink::TakeOneByOne(const uint8_t* bytes, size_t n) {
     }
     Put(add);
   }
+  return n;
 }
 
 void FrequencyLineSink::Put(uint64_t add) {
@@ -88,6 +115,7 @@ void FrequencyLineSink::Store() {
         std::string_view(reinterpret_cast<const char*>(spelling_), static_cast<size_t>(chars_)));
   }
   chars_ = marked_ = 0;
+  marked_word_ = false;
   batch_.Add(len_);
   len_ = 0;
   // A word that finds the list full is dropped; the list notes it.

@@ -40,16 +40,21 @@ class FrequencyLineSink : public LineSink {
  private:
   /// Takes the word as the batch's next record and empties the word.
   void Store();
-  /// Take byte by byte, for an alphabet with "/" places (a word that holds
-  /// a letter other than its place's first is followed by its mark) or
-  /// where spellings are counted.
-  void TakeOneByOne(const uint8_t* bytes, size_t n);
+  /// Takes bytes one by one: where spellings are counted, and for the rest
+  /// of a word that holds a letter of a "/" place other than its first (the
+  /// word is then followed by its mark). With `to_word_end`, stops after
+  /// the separator that ends the word. Returns the count of bytes taken.
+  size_t TakeOneByOne(const uint8_t* bytes, size_t n, bool to_word_end = false);
+  /// The word read so far becomes one with a mark.
+  void BeginMarkedWord();
   void Put(uint64_t add);
 
   RecordList& records_;
   const uint64_t* encoded_;  // the alphabet's lookup for the input
+  const WordCoding* coding_;
   SpellingCounter* spellings_;
-  bool one_by_one_;
+  bool one_by_one_;           // every byte one by one (spellings counted)
+  bool marked_word_ = false;  // the word being read goes one by one
   RecordBatch batch_;
   // With marks only: each character's place in its "/" place as a digit,
   // and the length up to the last that is not 0.

@@ -26,14 +26,16 @@ static_assert(kKept >= RecordList::kMaxRecord && kKept + 8 <= ByteString::kMax);
 IndexLineSink::IndexLineSink(RecordList& records, const WordReading& reading)
     : records_(records),
       encoded_(reading.coding->encoded[reading.utf8_input ? 1 : 0]),
+      coding_(reading.coding),
       spellings_(reading.spellings),
-      one_by_one_(reading.coding->has_variants || reading.spellings != nullptr),
+      one_by_one_(reading.spellings != nullptr),
       locations_by_number_(reading.locations_by_number) {}
 
 void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
-  if (one_by_one_) {
-    TakeOneByOne(bytes, n);
-    return;
+  size_t k = 0;
+  if (one_by_one_ || marked_token_) {
+    k = TakeOneByOne(bytes, n, !one_by_one_);
+    if (k == n) return;
   }
   const uint64_t* const encoded = encoded_;
   // The token's state in locals: the bytes written through `token` could
@@ -42,7 +44,7 @@ void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
   int token_len = token_len_;
   int encoded_len = encoded_len_;
   int trailing_periods = trailing_periods_;
-  for (size_t k = 0; k < n; ++k) {
+  for (; k < n; ++k) {
     const uint64_t add = encoded[bytes[k]];
     if (add == kEndsToken) {
       // Separators at the line start and all but the first of a run give nothing.
@@ -58,6 +60,20 @@ void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
     }
     // A dropped byte is not there; a byte appended to a full token is lost.
     if (add == 0 || token_len == ByteString::kMax) continue;
+    if ((add & WordCoding::kVariantMask) != 0) {
+      // A letter of a "/" place other than its first: the token goes on
+      // byte by byte, with its marks.
+      token_len_ = token_len;
+      encoded_len_ = encoded_len;
+      trailing_periods_ = trailing_periods;
+      BeginMarkedToken();
+      k += TakeOneByOne(bytes + k, n - k, true) - 1;
+      token = batch_.Next();
+      token_len = token_len_;
+      encoded_len = encoded_len_;
+      trailing_periods = trailing_periods_;
+      continue;
+    }
     ++token_len;
     // Eight bytes written, as many kept.
     std::memcpy(token + std::min(encoded_len, kKept), &add, sizeof add);
@@ -69,11 +85,29 @@ void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
   trailing_periods_ = trailing_periods;
 }
 
-void IndexLineSink::TakeOneByOne(const uint8_t* bytes, size_t n) {
+void IndexLineSink::BeginMarkedToken() {
+  // The stretch read so far, since the token's last "." or "-", had only
+  // first letters of their places: its marks are all 0.
+  ByteString so_far;
+  so_far.assign(batch_.Next(), std::min(encoded_len_, kKept));
+  so_far.set_size(Decode(so_far.data(), so_far.size(), coding_->codes, coding_->index));
+  const std::string_view chars = so_far.view();
+  const size_t sign = chars.find_last_of(".-");
+  stretch_len_ =
+      static_cast<int>(sign == std::string_view::npos ? chars.size() : chars.size() - sign - 1);
+  std::memset(stretch_marks_, '0', static_cast<size_t>(stretch_len_));
+  stretch_marked_ = 0;
+  marked_token_ = true;
+}
+
+size_t IndexLineSink::TakeOneByOne(const uint8_t* bytes, size_t n, bool to_token_end) {
   for (size_t k = 0; k < n; ++k) {
     const uint64_t add = encoded_[bytes[k]];
     if (add == kEndsToken) {
-      if (token_len_ > 0) TokenEnd();
+      if (token_len_ > 0) {
+        TokenEnd();
+        if (to_token_end) return k + 1;
+      }
       continue;
     }
     if (add == 0 || token_len_ == ByteString::kMax) continue;
@@ -88,6 +122,7 @@ void IndexLineSink::TakeOneByOne(const uint8_t* bytes, size_t n) {
     }
     PutEncoded(add);
   }
+  return n;
 }
 
 void IndexLineSink::PutEncoded(uint64_t add) {

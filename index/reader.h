@@ -24,6 +24,7 @@
 #include "index/location_order.h"
 #include "records/record_list.h"
 #include "run/program.h"
+#include "words/alphabet.h"
 #include "words/byte_string.h"
 
 namespace kavinta {
@@ -53,11 +54,16 @@ class IndexLineSink : public LineSink {
   void ClearToken() {
     token_len_ = encoded_len_ = trailing_periods_ = 0;
     stretch_len_ = stretch_marked_ = 0;
+    marked_token_ = false;
   }
-  /// Take byte by byte, for an alphabet with "/" places (each stretch of a
-  /// token that holds a letter other than its place's first is followed by
-  /// its mark) or where spellings are counted.
-  void TakeOneByOne(const uint8_t* bytes, size_t n);
+  /// Takes bytes one by one: where spellings are counted, and for the rest
+  /// of a token that holds a letter of a "/" place other than its first
+  /// (each stretch of it between "." and "-" that holds one is followed by
+  /// its mark). With `to_token_end`, stops after the separator that ends
+  /// the token. Returns the count of bytes taken.
+  size_t TakeOneByOne(const uint8_t* bytes, size_t n, bool to_token_end = false);
+  /// The token read so far becomes one with marks.
+  void BeginMarkedToken();
   /// Appends one lookup entry's encoded bytes to the token.
   void PutEncoded(uint64_t add);
   /// Ends a stretch: its mark, if it holds such a letter.
@@ -65,8 +71,10 @@ class IndexLineSink : public LineSink {
 
   RecordList& records_;
   const uint64_t* encoded_;  // the alphabet's lookup for the input
+  const WordCoding* coding_;
   SpellingCounter* spellings_;
-  bool one_by_one_;
+  bool one_by_one_;            // every byte one by one (spellings counted)
+  bool marked_token_ = false;  // the token being read goes one by one
   RecordBatch batch_;
   // The token being built: its folded bytes so far (at most 255; later
   // ones are lost), its encoded length (its first bytes are in the batch's

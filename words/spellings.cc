@@ -9,7 +9,9 @@
 namespace kavinta {
 
 void SpellingCounter::Add(std::string_view encoded, std::string_view spelling) {
-  std::vector<Spelling>& spellings = words_[std::string(encoded)];
+  auto it = words_.find(encoded);
+  if (it == words_.end()) it = words_.emplace(std::string(encoded), std::vector<Spelling>()).first;
+  std::vector<Spelling>& spellings = it->second;
   const int64_t place = occurrences_++;
   for (Spelling& s : spellings) {
     if (s.bytes == spelling) {

@@ -36,7 +36,12 @@ class SpellingCounter {
     int64_t count;
     int64_t first;  // the first occurrence's place in the text
   };
-  std::unordered_map<std::string, std::vector<Spelling>> words_;
+  // Looked up by a string_view without making a string of it.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, std::vector<Spelling>, Hash, std::equal_to<>> words_;
   int64_t occurrences_ = 0;
 };
 
@@ -55,12 +60,8 @@ class ShownSpellings {
   std::string_view Head(std::string_view folded) const { return Find(heads_, folded); }
 
  private:
-  // Looked up by a string_view without making a string of it.
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  using Shown = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
+  using Shown = std::unordered_map<std::string, std::string, SpellingCounter::Hash,
+                                   std::equal_to<>>;
   static std::string_view Find(const Shown& shown, std::string_view folded);
   Shown words_;
   Shown heads_;

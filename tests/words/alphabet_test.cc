@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,12 @@ std::unique_ptr<Alphabet> Parsed(std::string_view file) {
 }
 
 /// The words of a UTF-8 text, read by `program` in `alphabet` and sorted,
-/// as the files would show them (UTF-8), one entry per record.
+/// as the files would show them (UTF-8), one entry per record. The text
+/// reaches the sink in pieces of `chunk` bytes; with `spellings` the sink
+/// counts them, and so takes every byte one by one.
 std::vector<std::string> SortedWords(const Program& program, const Alphabet& alphabet,
-                                     std::string_view utf8_text) {
+                                     std::string_view utf8_text, size_t chunk = SIZE_MAX,
+                                     SpellingCounter* spellings = nullptr) {
   const CharacterBytes& characters = alphabet.characters();
   Utf8Reader reader(0, &characters);
   std::string text(utf8_text.size() + Utf8Reader::kMaxFinishSize, '\0');
@@ -39,8 +43,10 @@ std::vector<std::string> SortedWords(const Program& program, const Alphabet& alp
   RecordList records(1000);
   {
     std::unique_ptr<LineSink> sink =
-        program.make_line_sink(records, ReadingOf(program, alphabet, true));
-    sink->Take(bytes, n);
+        program.make_line_sink(records, ReadingOf(program, alphabet, true, false, spellings));
+    for (size_t at = 0; at < n; at += std::min(chunk, n - at)) {
+      sink->Take(bytes + at, std::min(chunk, n - at));
+    }
     sink->LineEnd();
   }
   records.Sort(1, records.size(), nullptr);
@@ -154,6 +160,30 @@ TEST(AlphabetTest, TheFrequencyProgramLowersCapitalsListedAsLetters) {
             (std::vector<std::string>{"dede", "dede", "hal", "ḥāl"}));
   EXPECT_EQ(SortedWords(kIndexProgram, *a, "1 Dede dede ḥāl hal"),
             (std::vector<std::string>{"dede", "Dede", "hal", "ḥāl"}));
+}
+
+// A token that meets a letter of a "/" place other than its first goes on
+// byte by byte with its marks, however the text is cut into pieces: the
+// records are those of a reading that takes every byte one by one.
+TEST(AlphabetTest, MarkedTokensReadAsOneByOne) {
+  std::unique_ptr<Alphabet> a = Parsed("Sıra: a/ā/â b ç d D e h/ḥ i/î l");
+  const std::string_view pieces[] = {"a", "ā", "â", "b", "ç",  "d", "D", "e",  "h", "ḥ",
+                                     "î", "l", ".", "-", "..", " ", " ", "\t", "x", "1"};
+  std::mt19937 random(21);
+  for (int round = 0; round < 200; ++round) {
+    std::string text = "1 ";
+    const int length = static_cast<int>(random() % 60);
+    for (int k = 0; k < length; ++k) text += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE(text);
+    for (const Program* program : {&kIndexProgram, &kFrequencyProgram}) {
+      SpellingCounter counter;
+      const std::vector<std::string> one_by_one =
+          SortedWords(*program, *a, text, SIZE_MAX, &counter);
+      for (size_t chunk : {size_t{1}, size_t{3}, SIZE_MAX}) {
+        EXPECT_EQ(SortedWords(*program, *a, text, chunk), one_by_one) << program->command;
+      }
+    }
+  }
 }
 
 // The ready alphabet of the examples on a short transcription: every head
