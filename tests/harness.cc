@@ -403,4 +403,13 @@ std::string RunKeys(const ProgramCase& p, std::string_view typed) {
   return std::string(typed) + "\r" + p.answer + "x";
 }
 
+Call CallProgram(const Program& program, FileSystem& fs, std::vector<std::string> args,
+                 bool terminal, int32_t capacity) {
+  CapturedOutput output;
+  output.terminal = terminal;
+  const CommandLine c = ParseCommandLine(program, args);
+  const int status = RunCommandLine(program, c, fs, output, capacity);
+  return {status, output.out, output.err};
+}
+
 }  // namespace kavinta

@@ -4,9 +4,10 @@
 // was opened, created, put in place and removed, a file system that injects
 // faults, a limit on the size of files (POSIX), split sizes that split all
 // work, a log of a phase's progress steps and of a sort's, and whole runs of
-// either program in-process on the in-memory console. (Memory faults are
-// the large memory layer's own: os/large_memory.h.) The golden-screen check,
-// which needs GoogleTest, is in golden_screen.h.
+// either program in-process on the in-memory console or on its command
+// line. (Memory faults are the large memory layer's own:
+// os/large_memory.h.) The golden-screen check, which needs GoogleTest, is in
+// golden_screen.h.
 #pragma once
 
 #ifndef _WIN32
@@ -292,6 +293,19 @@ struct ProgramCase {
 
 /// kavinta23 (answering E) and kavinta20a.
 extern const ProgramCase kBothPrograms[2];
+
+/// What one command-line call of a program gave: its exit status and what
+/// it wrote to standard output and standard error.
+struct Call {
+  int status;
+  std::string out, err;
+};
+
+/// Runs a program in-process with `args` as its command line over `fs`:
+/// parsed, then run; standard error counts as a terminal when `terminal`
+/// is set.
+Call CallProgram(const Program& program, FileSystem& fs, std::vector<std::string> args,
+                 bool terminal = false, int32_t capacity = RecordList::kCapacity);
 
 /// The keys of a whole run: `typed` (UTF-8), Enter, the program's answer and
 /// a key for the closing wait.

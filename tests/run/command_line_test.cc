@@ -13,20 +13,6 @@
 namespace kavinta {
 namespace {
 
-struct Call {
-  int status;
-  std::string out, err;
-};
-
-Call CallProgram(const Program& program, MemoryFileSystem& fs, std::vector<std::string> args,
-                 bool terminal = false, int32_t capacity = RecordList::kCapacity) {
-  CapturedOutput output;
-  output.terminal = terminal;
-  const CommandLine c = ParseCommandLine(program, args);
-  const int status = RunCommandLine(program, c, fs, output, capacity);
-  return {status, output.out, output.err};
-}
-
 const std::string kSample = SourceBytes("examples/ornek.txt");
 // Output names are joined with the system's separator ("\\" on Windows).
 const std::string kSep(1, kPathSeparator);
