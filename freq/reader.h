@@ -1,6 +1,7 @@
 // The line sink of the frequency program (kavinta20a): every token of every
-// line is a word. Each byte read goes through one table lookup that both
-// filters and folds it:
+// line is a word. Each byte read goes through one table lookup, the
+// alphabet's (words/alphabet.h), that both filters and folds it; with the
+// built-in alphabet:
 //   - a byte outside the allowed set (periods, commas, apostrophes, brackets,
 //     control bytes, letters with marks the program does not know) is
 //     dropped and neither ends a word nor enters it: "ev'de" gives "evde";
@@ -11,7 +12,9 @@
 // A finished word is encoded with the program's code table and stored alone,
 // cut at 120 bytes, as the next record. As encoding replaces each byte on
 // its own, the sink encodes while it folds: one lookup gives each byte read
-// its encoded bytes, written straight into the record.
+// its encoded bytes, written straight into the record. A word that meets a
+// letter of a "/" place other than its first goes on byte by byte, to add
+// its mark; so does every word where the spellings of words are counted.
 #pragma once
 
 #include <cstdint>

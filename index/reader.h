@@ -4,10 +4,13 @@
 //
 //   record = encoded word, one space, encoded location   (first 120 bytes)
 //
-// A byte goes through one table lookup that folds it (tab to space, â î û to
-// a i u, capitals lowered, with D and N kept as letters of their own) and
-// tells what it is: a separator, an allowed character, or a byte that is
-// dropped as if it were not there. The location of a line is its first token
+// A byte goes through one table lookup, the alphabet's (words/alphabet.h),
+// that folds it (with the built-in alphabet: tab to space, â î û to a i u,
+// capitals lowered, with D and N kept as letters of their own) and tells
+// what it is: a separator, an allowed character, or a byte that is dropped
+// as if it were not there. A token that meets a letter of a "/" place other
+// than its first goes on byte by byte, to add its marks; so does every
+// token where the spellings of words are counted. The location of a line is its first token
 // that is followed by a separator and does not vanish when encoded (a token
 // of periods only does); a token that ends the line is never a location.
 // Nothing carries over from one line to the next.
