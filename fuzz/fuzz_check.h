@@ -20,6 +20,7 @@
 #include "run/input_encoding.h"
 #include "run/program.h"
 #include "run/reading_loop.h"
+#include "run/settings.h"
 #include "run/two_part_reading.h"
 #include "tests/harness.h"
 #include "words/text_encoding.h"
@@ -188,13 +189,81 @@ inline std::string InEncoding(const std::string& windows1254, TextEncoding encod
   return out;
 }
 
-/// The files a run wrote, read back as Windows-1254 text (the input "x.txt"
-/// left out).
+/// The alphabet file a run finds through the settings file.
+inline constexpr std::string_view kAlphabetFileName = "alfabe.txt";
+
+/// The built-in alphabet as a user writes it in a file, in UTF-8 and in
+/// Windows-1254 bytes: read from the file, it must leave every run as the
+/// run without one.
+inline constexpr std::string_view kBuiltInAlphabetFiles[2] = {
+    "Sıra: a=â b c ç d D e é f g ğ h ı i=î j k l m n "
+    "ñ N o ö p q r s ş t u=û ü v w x y z\n",
+    "# Windows-1254\r\n"
+    "S\xFDra: a=\xE2 b c \xE7 d D e \xE9 f g \xF0 h \xFD i=\xEE j k l m n \xF1 N o \xF6 p q r s "
+    "\xFE t u=\xFB \xFC v w x y z\r\n",
+};
+
+/// The built-in alphabet with the circumflex vowels as letters of their own
+/// in the places of a, i and u instead of folded into them; and its line in
+/// the index, in Windows-1254.
+inline constexpr std::string_view kVariantAlphabetFile =
+    "Sıra: a/â b c ç d D e é f g ğ h ı i/î j k l m n "
+    "ñ N o ö p q r s ş t u/û ü v w x y z\r\n";
+inline constexpr std::string_view kVariantAlphabetLine =
+    "S\xFDra: a/\xE2 b c \xE7 d D e \xE9 f g \xF0 h \xFD i/\xEE j k l m n \xF1 N o \xF6 p q r s "
+    "\xFE t u/\xFB \xFC v w x y z";
+
+/// Puts `alphabet` in an alphabet file and a kavinta.ini that names it
+/// where an interactive run looks for them: the folder it runs in.
+inline void AddAlphabet(MemoryFileSystem& fs, std::string_view alphabet) {
+  fs.files[std::string(kSettingsFileName)] =
+      "; ayarlar\r\nalfabe = " + std::string(kAlphabetFileName) + "\r\n";
+  fs.files[std::string(kAlphabetFileName)] = std::string(alphabet);
+}
+
+/// The files a run wrote: all but the input "x.txt" and the settings.
+inline std::map<std::string, std::string> WrittenFiles(
+    const std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> out = files;
+  out.erase("x.txt");
+  out.erase(std::string(kSettingsFileName));
+  out.erase(std::string(kAlphabetFileName));
+  return out;
+}
+
+/// Windows-1254 text with its circumflex vowels as the plain vowels the
+/// built-in alphabet folds them into.
+inline std::string WithoutCircumflexes(std::string text) {
+  for (char& c : text) {
+    if (c == '\xE2') c = 'a';
+    if (c == '\xEE') c = 'i';
+    if (c == '\xFB') c = 'u';
+  }
+  return text;
+}
+
+/// Whether the ASCII letters of a text (as read), taken together whatever
+/// stands between them and in any case, spell a code of the built-in
+/// tables: the letters' codes all hold "zzz". The built-in decoding shows
+/// such a spelling as the code's letter ("szzzz" as "ş").
+inline bool SpellsCode(std::string_view text) {
+  int z = 0;
+  for (char c : text) {
+    if (c == 'z' || c == 'Z') {
+      if (++z == 3) return true;
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      z = 0;
+    }
+  }
+  return false;
+}
+
+/// The files a run wrote, read back as Windows-1254 text (the input and the
+/// settings left out).
 inline std::map<std::string, std::string> OutputsAsWindows1254(
     const std::map<std::string, std::string>& files, TextEncoding encoding) {
   std::map<std::string, std::string> out;
-  for (const auto& [name, bytes] : files) {
-    if (name == "x.txt") continue;
+  for (const auto& [name, bytes] : WrittenFiles(files)) {
     if (!IsUtf8(encoding)) {
       out[name] = bytes;
       continue;

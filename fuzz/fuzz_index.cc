@@ -17,7 +17,14 @@
 //   - both answers give the same totals, head counts and problem file, and the
 //     same index once the count lines and empty lines are set aside;
 //   - the final screen says "İşlem bitti.", and has the capacity line exactly
-//     when a word of the input was not taken; the run returns 0.
+//     when a word of the input was not taken; the run returns 0;
+//   - the built-in alphabet written in a file (UTF-8 or Windows-1254) that
+//     kavinta.ini names gives the same files and screen as the run without
+//     one, for the input and for its UTF-8 twin;
+//   - the alphabet with â, î and û as letters of their own beside a, i and u
+//     ("a/â") reads the same records, which decoded and with plain vowels
+//     for the circumflex ones are the built-in run's, and files that keep
+//     what any alphabet's keep.
 // The record list holds 100 records, so the capacity path is taken by
 // inputs of a few hundred bytes.
 // An input the programs take for UTF-8 is held to the rules through the
@@ -28,6 +35,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,9 +72,12 @@ struct Run {
   std::unique_ptr<ProgramRun> run;
 };
 
-std::unique_ptr<Run> RunIndex(std::string_view input, char answer) {
+/// A run on `input`, with `alphabet` in a file that kavinta.ini names when
+/// it is not empty.
+std::unique_ptr<Run> RunIndex(std::string_view input, char answer, std::string_view alphabet = {}) {
   auto run = std::make_unique<Run>();
   run->fs.files["x.txt"] = std::string(input);
+  if (!alphabet.empty()) AddAlphabet(run->fs, alphabet);
   // Reads of varying size put line ends (and CR LF pairs) across blocks.
   run->fs.read_chunk = 1 + input.size() % 61;
   run->run = std::make_unique<ProgramRun>(kIndexProgram, run->fs, std::string("x\r") + answer + "q",
@@ -132,63 +143,30 @@ struct RunSummary {
   std::string counts_file, problem_file;
 };
 
-RunSummary CheckRun(const Run& r, bool with_counts, std::string_view raw_input) {
-  const RunState& s = *r.run->state;
-  const MemoryConsole& con = r.run->console;
-  const TextEncoding encoding = EncodingOf(raw_input);
-  const std::map<std::string, std::string> files = OutputsAsWindows1254(r.fs.files, encoding);
-  const std::string input = AsRead(raw_input);
-  RunSummary out;
-  FUZZ_CHECK(r.run->status == 0);
-  FUZZ_CHECK(!s.keys_ran_out);
-  FUZZ_CHECK(s.failure.empty());
-  FUZZ_CHECK(s.encoding == encoding);
-  FUZZ_CHECK(s.bytes_read >= 0 && s.bytes_read <= static_cast<int64_t>(input.size()) + 1);
+/// The decoded form of a record in `coding`.
+std::string Decoded(std::string rec, const WordCoding& coding) {
+  rec.resize(static_cast<size_t>(
+      coding.Decode(reinterpret_cast<uint8_t*>(rec.data()), static_cast<int>(rec.size()))));
+  return rec;
+}
 
-  const int32_t n = s.records.size();
-  FUZZ_CHECK(n >= 0 && n <= kCapacity);
-  FUZZ_CHECK(!s.records.refused() || n == kCapacity);
-  reference::Reading ref = reference::ReadIndex(input, kCapacity);
-  std::sort(ref.records.begin(), ref.records.end());
-  const std::vector<std::string>& ref_sorted = ref.records;
-  FUZZ_CHECK(static_cast<int32_t>(ref.records.size()) == n);
-  FUZZ_CHECK(s.bytes_read == ref.bytes_read);
-  FUZZ_CHECK(s.records.refused() == ref.dropped);
-  std::vector<std::string> decoded;
-  std::string previous;
-  for (int32_t i = 1; i <= n; ++i) {
-    std::string rec = s.records.ToString(i);
-    FUZZ_CHECK(!rec.empty() && rec.size() <= 120);
-    FUZZ_CHECK(rec[0] != ' ');
-    FUZZ_CHECK(Occurrences(rec, " ") <= 1);
-    for (char c : rec) FUZZ_CHECK(c == ' ' || SortKeyByte(c));
-    FUZZ_CHECK(i == 1 || previous <= rec);  // char_traits<char> compares bytes unsigned
-    FUZZ_CHECK(rec == ref.records[static_cast<size_t>(i - 1)]);
-    previous = rec;
-    rec.resize(static_cast<size_t>(
-        Decode(reinterpret_cast<uint8_t*>(rec.data()), static_cast<int>(rec.size()), kCodes23)));
-    decoded.push_back(rec);
-  }
-
+/// What the three files (as Windows-1254 text) must keep in any alphabet:
+/// the header with `alphabet_line`, totals that agree with the lines and
+/// with a recount over the sorted, decoded records, the heads and counts of
+/// the head-count file, and the problem file.
+RunSummary CheckIndexFiles(const std::map<std::string, std::string>& files, bool with_counts,
+                           std::string_view alphabet_line,
+                           const std::vector<std::string>& decoded) {
   const std::string index_name = "xDizin.txt", problem_name = "xSorun.txt";
-  if (n == 0) {
-    FUZZ_CHECK(s.outcome == Outcome::kNoRecords);
-    FUZZ_CHECK(r.fs.files.size() == 1);  // the input alone
-    FUZZ_CHECK(con.Text(12) == std::string(24, ' ') + "İşleme devam edilemiyor.");
-    return out;
-  }
-  FUZZ_CHECK(s.outcome == Outcome::kGoOn);
-  FUZZ_CHECK(con.Text(17) == std::string(24, ' ') + "İşlem bitti.");
-  FUZZ_CHECK(con.Text(21) == std::string(24, ' ') + "Çıkmak için her hangi bir tuşa basınız.");
-  FUZZ_CHECK(ScreenNotes(con) == ExpectedNotes(encoding, s.records.refused(), kCapacity,
-                                               reference::LocationsNeedPadding(ref.records)));
+  const int64_t n = static_cast<int64_t>(decoded.size());
+  RunSummary out;
 
   // The index: header, body, five totals.
   auto found = files.find(index_name);
   FUZZ_CHECK(found != files.end());
   std::vector<std::string> lines = CrLfLines(found->second);
   FUZZ_CHECK(lines.size() >= 4 + 2 + 5);
-  FUZZ_CHECK(lines[0] == "Dizin" && lines[1].empty() && lines[2] == kAlphabetLine &&
+  FUZZ_CHECK(lines[0] == "Dizin" && lines[1].empty() && lines[2] == alphabet_line &&
              lines[3].empty());
   const size_t totals_at = lines.size() - 5;
   Totals& t = out.totals;
@@ -276,6 +254,61 @@ RunSummary CheckRun(const Run& r, bool with_counts, std::string_view raw_input) 
     FUZZ_CHECK(problems[problems.size() - 2].empty());
     FUZZ_CHECK(Total(problems.back(), kInvalidWords) == t.invalid);
   }
+  FUZZ_CHECK(files.size() == (t.invalid > 0 ? 3u : 2u));
+  return out;
+}
+
+RunSummary CheckRun(const Run& r, bool with_counts, std::string_view raw_input) {
+  const RunState& s = *r.run->state;
+  const MemoryConsole& con = r.run->console;
+  const TextEncoding encoding = EncodingOf(raw_input);
+  const std::map<std::string, std::string> files = OutputsAsWindows1254(r.fs.files, encoding);
+  const std::string input = AsRead(raw_input);
+  FUZZ_CHECK(r.run->status == 0);
+  FUZZ_CHECK(!s.keys_ran_out);
+  FUZZ_CHECK(s.failure.empty());
+  FUZZ_CHECK(s.encoding == encoding);
+  FUZZ_CHECK(s.bytes_read >= 0 && s.bytes_read <= static_cast<int64_t>(input.size()) + 1);
+
+  const int32_t n = s.records.size();
+  FUZZ_CHECK(n >= 0 && n <= kCapacity);
+  FUZZ_CHECK(!s.records.refused() || n == kCapacity);
+  reference::Reading ref = reference::ReadIndex(input, kCapacity);
+  std::sort(ref.records.begin(), ref.records.end());
+  const std::vector<std::string>& ref_sorted = ref.records;
+  FUZZ_CHECK(static_cast<int32_t>(ref.records.size()) == n);
+  FUZZ_CHECK(s.bytes_read == ref.bytes_read);
+  FUZZ_CHECK(s.records.refused() == ref.dropped);
+  std::vector<std::string> decoded;
+  std::string previous;
+  for (int32_t i = 1; i <= n; ++i) {
+    std::string rec = s.records.ToString(i);
+    FUZZ_CHECK(!rec.empty() && rec.size() <= 120);
+    FUZZ_CHECK(rec[0] != ' ');
+    FUZZ_CHECK(Occurrences(rec, " ") <= 1);
+    for (char c : rec) FUZZ_CHECK(c == ' ' || SortKeyByte(c));
+    FUZZ_CHECK(i == 1 || previous <= rec);  // char_traits<char> compares bytes unsigned
+    FUZZ_CHECK(rec == ref.records[static_cast<size_t>(i - 1)]);
+    previous = rec;
+    rec.resize(static_cast<size_t>(
+        Decode(reinterpret_cast<uint8_t*>(rec.data()), static_cast<int>(rec.size()), kCodes23)));
+    decoded.push_back(rec);
+  }
+
+  const std::string index_name = "xDizin.txt", problem_name = "xSorun.txt";
+  if (n == 0) {
+    FUZZ_CHECK(s.outcome == Outcome::kNoRecords);
+    FUZZ_CHECK(r.fs.files.size() == 1);  // the input alone
+    FUZZ_CHECK(con.Text(12) == std::string(24, ' ') + "İşleme devam edilemiyor.");
+    return {};
+  }
+  FUZZ_CHECK(s.outcome == Outcome::kGoOn);
+  FUZZ_CHECK(con.Text(17) == std::string(24, ' ') + "İşlem bitti.");
+  FUZZ_CHECK(con.Text(21) == std::string(24, ' ') + "Çıkmak için her hangi bir tuşa basınız.");
+  FUZZ_CHECK(ScreenNotes(con) == ExpectedNotes(encoding, s.records.refused(), kCapacity,
+                                               reference::LocationsNeedPadding(ref.records)));
+  RunSummary out = CheckIndexFiles(files, with_counts, kAlphabetLine, decoded);
+  const Totals& t = out.totals;
   FUZZ_CHECK(r.fs.files.size() == (t.invalid > 0 ? 4u : 3u));
 
   // And byte for byte what the writer's steps give, in the input's encoding.
@@ -285,6 +318,99 @@ RunSummary CheckRun(const Run& r, bool with_counts, std::string_view raw_input) 
   FUZZ_CHECK(want.invalid == t.invalid);
   if (t.invalid > 0) FUZZ_CHECK(r.fs.files.at(problem_name) == InEncoding(want.problems, encoding));
   return out;
+}
+
+/// The built-in alphabet read from `alphabet_file` through kavinta.ini
+/// gives the run `plain` gave without it: the same files, byte for byte,
+/// and the same screen.
+void CheckBuiltInFromFile(const Run& plain, std::string_view input, char answer,
+                          std::string_view alphabet_file) {
+  std::unique_ptr<Run> r = RunIndex(input, answer, alphabet_file);
+  const std::shared_ptr<const Alphabet>& alphabet = r->run->state->settings.alphabet;
+  FUZZ_CHECK(alphabet != nullptr && alphabet->built_in());
+  FUZZ_CHECK(r->run->status == plain.run->status);
+  FUZZ_CHECK(WrittenFiles(r->fs.files) == WrittenFiles(plain.fs.files));
+  FUZZ_CHECK(r->run->console.Dump() == plain.run->console.Dump());
+}
+
+/// A record of at most this many characters, decoded, is kept whole in any
+/// alphabet whose marks are no longer than the stretches they follow: its
+/// codes and marks take at most 5 + 2 bytes a character.
+constexpr size_t kShortRecord = 15;
+
+/// The run of the alphabet that lists â, î and û as letters of their own in
+/// the places of a, i and u (kVariantAlphabetFile), against the built-in run
+/// `plain` with the same answer, which folds them into a, i and u:
+///   - it reads as many words and bytes, and its records keep their form;
+///   - its records, decoded and with the circumflex vowels as plain ones,
+///     are those of the built-in run: all of the short ones, and each of the
+///     others that is kept whole;
+///   - its files keep what the files of any alphabet keep, with this
+///     alphabet's line, and the screen names the alphabet and has the notes
+///     of the built-in run.
+void CheckVariants(const Run& plain, std::string_view input, bool with_counts) {
+  std::unique_ptr<Run> r = RunIndex(input, with_counts ? 'E' : 'h', kVariantAlphabetFile);
+  const RunState& s = *r->run->state;
+  const RunState& p = *plain.run->state;
+  FUZZ_CHECK(s.settings.alphabet != nullptr && !s.settings.alphabet->built_in());
+  FUZZ_CHECK(r->run->status == 0 && !s.keys_ran_out && s.failure.empty());
+  FUZZ_CHECK(s.encoding == p.encoding && s.outcome == p.outcome);
+  const int32_t n = s.records.size();
+  FUZZ_CHECK(n == p.records.size());
+  FUZZ_CHECK(s.bytes_read == p.bytes_read);
+  FUZZ_CHECK(s.records.refused() == p.records.refused());
+
+  const WordCoding& coding = s.settings.alphabet->coding(true);
+  std::vector<std::string> decoded;
+  std::multiset<std::string> short_records, plain_short_records;
+  std::set<std::string> whole_records, plain_records;
+  bool marked_location = false;
+  std::string previous;
+  for (int32_t i = 1; i <= n; ++i) {
+    const std::string rec = s.records.ToString(i);
+    FUZZ_CHECK(!rec.empty() && rec.size() <= 120);
+    FUZZ_CHECK(rec[0] != ' ');
+    FUZZ_CHECK(Occurrences(rec, " ") <= 1);
+    for (char c : rec) {
+      FUZZ_CHECK(c == ' ' || c == kVariantMark || c == kVariantMarkBeforeDash || SortKeyByte(c));
+    }
+    FUZZ_CHECK(i == 1 || previous <= rec);
+    previous = rec;
+    decoded.push_back(Decoded(rec, coding));
+    const std::string plain_letters = WithoutCircumflexes(decoded.back());
+    if (plain_letters.size() <= kShortRecord) short_records.insert(plain_letters);
+    const size_t space = rec.find(' ');
+    if (space != std::string::npos && rec.size() < 120) whole_records.insert(plain_letters);
+    for (size_t k = space; k < rec.size(); ++k) {
+      const auto c = static_cast<uint8_t>(rec[k]);
+      marked_location = marked_location || c == kVariantMark || c == kVariantMarkBeforeDash;
+    }
+  }
+  for (int32_t i = 1; i <= n; ++i) {
+    std::string rec = p.records.ToString(i);
+    rec.resize(static_cast<size_t>(
+        Decode(reinterpret_cast<uint8_t*>(rec.data()), static_cast<int>(rec.size()), kCodes23)));
+    if (rec.size() <= kShortRecord) plain_short_records.insert(rec);
+    plain_records.insert(rec);
+  }
+  // A variant letter's mark counts the letters as the text writes them: in
+  // a text that spells a code, the mark no longer meets its letters once
+  // the code is decoded.
+  if (!SpellsCode(AsRead(input))) {
+    FUZZ_CHECK(short_records == plain_short_records);
+    for (const std::string& rec : whole_records) FUZZ_CHECK(plain_records.count(rec) == 1);
+  }
+
+  if (n == 0) {
+    FUZZ_CHECK(WrittenFiles(r->fs.files).empty());
+    return;
+  }
+  CheckIndexFiles(OutputsAsWindows1254(r->fs.files, s.encoding), with_counts, kVariantAlphabetLine,
+                  decoded);
+  FUZZ_CHECK(r->run->From25(13) == "Alfabe: " + std::string(kAlphabetFileName));
+  // A location with a circumflex vowel carries a mark, whose digits the note
+  // on unpadded locations would take for one of its numbers.
+  if (!marked_location) FUZZ_CHECK(ScreenNotes(r->run->console) == ScreenNotes(plain.run->console));
 }
 
 /// Read in two parts and written in two halves at once, the input gives
@@ -325,20 +451,35 @@ void CheckInTwo(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kavinta;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // The runs with an alphabet file go with one answer or the other, and the
+  // built-in alphabet's file is in UTF-8 or in Windows-1254, as the size
+  // of the input has it.
+  const bool alphabets_with_counts = size % 2 == 0;
+  const std::string_view built_in_file = kBuiltInAlphabetFiles[size / 2 % 2];
   std::unique_ptr<Run> with = RunIndex(input, 'E');
   RunSummary e = CheckRun(*with, true, input);
+  if (alphabets_with_counts) {
+    CheckBuiltInFromFile(*with, input, 'E', built_in_file);
+    CheckVariants(*with, input, true);
+  }
   // A Windows-1254 input with a letter outside ASCII, given in UTF-8 (with
-  // and without the byte-order mark), gives the files of its Windows-1254 form in UTF-8.
-  std::map<std::string, std::string> files = with->fs.files;
-  files.erase("x.txt");
-  CheckUtf8Twins(input, files, [](std::string_view twin) {
-    std::map<std::string, std::string> twin_files = RunIndex(twin, 'E')->fs.files;
-    twin_files.erase("x.txt");
-    return twin_files;
+  // and without the byte-order mark), gives the files of its Windows-1254
+  // form in UTF-8; its UTF-8 form, too, gives the same files with the
+  // built-in alphabet read from a file.
+  CheckUtf8Twins(input, WrittenFiles(with->fs.files), [&](std::string_view twin) {
+    std::unique_ptr<Run> twin_run = RunIndex(twin, 'E');
+    if (EncodingOf(twin) == TextEncoding::kUtf8) {
+      CheckBuiltInFromFile(*twin_run, twin, 'E', built_in_file);
+    }
+    return WrittenFiles(twin_run->fs.files);
   });
   with.reset();
   std::unique_ptr<Run> without = RunIndex(input, 'h');
   RunSummary h = CheckRun(*without, false, input);
+  if (!alphabets_with_counts) {
+    CheckBuiltInFromFile(*without, input, 'h', built_in_file);
+    CheckVariants(*without, input, false);
+  }
   FUZZ_CHECK(e.totals == h.totals);
   FUZZ_CHECK(e.counts_file == h.counts_file);
   FUZZ_CHECK(e.problem_file == h.problem_file);

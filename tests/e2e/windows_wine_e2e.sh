@@ -18,7 +18,13 @@
 #     console of a command prompt (wine cmd /c), which it ends by itself;
 #   - a console of 60x20: the request for a larger window, and a key that
 #     ends the run (Wine's console keeps the size it started with, so the
-#     window cannot be enlarged here).
+#     window cannot be enlarged here);
+#   - the settings of the folder it runs in: kavinta.ini naming the Ottoman
+#     alphabet, heads as the text writes them and locations by number, for a
+#     UTF-8 text with ḥ, ṣ and ā; the alphabet named on the final screen, and
+#     an index with the alphabet's line, heads with ḥ after those with h, a
+#     name with its capital and its folios in number order; and the same
+#     index from the command line (--alphabet) in a folder without settings.
 # Wine's console shows no virtual-terminal sequences, so these runs show the
 # console's cell output; its key events come from the terminal's bytes.
 #
@@ -38,6 +44,7 @@ sample23="$here/../../examples/ornek.txt"
 sample20a="$here/../freq/fixtures/ornek.txt"
 index_fixtures="$here/../index/fixtures"
 freq_fixture="$here/../freq/fixtures/ornekDizin.txt"
+ottoman_alphabet="$here/../../examples/osmanlica-alfabe.txt"
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
@@ -73,6 +80,45 @@ expect_folder() {
   [[ $listed == "$want " ]] || e2e_fail "$what: the folder holds \"$listed\", expected \"$want\""
 }
 
+# A UTF-8 text for the Ottoman alphabet, the alphabet, and a kavinta.ini
+# that names it, wants heads as written and locations by number.
+#   ottoman_folder DIR [with-settings]
+ottoman_folder() {
+  local dir=$1
+  printf '12a Ḥasan kitāb ṣabr\r\n1a Ḥasan ḥāl ṣabr hal\r\n2a ḥasan ḥāl-i ṣabr.dan Ḥasan\r\n' \
+    >"$dir/metin.txt"
+  cp "$ottoman_alphabet" "$dir/"
+  [[ ${2:-} == with-settings ]] || return 0
+  printf '# Osmanlıca\r\nalfabe = osmanlica-alfabe.txt\r\nyer sırası = sayı\r\nyazım = metindeki\r\n' \
+    >"$dir/kavinta.ini"
+}
+
+# The index of that text: in UTF-8 with CR LF; its third line the alphabet's;
+# the heads in the alphabet's order, ḥ after h and shown as the text writes
+# them most often (Ḥasan with its capital); Ḥasan's folios by number, not
+# as text (12a would come first).
+expect_ottoman_index() {
+  local what=$1 file=$2 lines=() heads=() line k
+  [[ -f $file ]] || e2e_fail "$what: no index $file"
+  iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1 || e2e_fail "$what: the index is not UTF-8"
+  [[ $(grep -c $'\r$' "$file") == $(wc -l <"$file") ]] || e2e_fail "$what: a line without CR LF"
+  mapfile -t lines < <(tr -d '\r' <"$file")
+  [[ ${lines[2]} == "$(tr -d '\r\n' <"$ottoman_alphabet")" ]] ||
+    e2e_fail "$what: the alphabet line is \"${lines[2]}\""
+  for line in "${lines[@]:4}"; do
+    [[ -z $line || $line == $'\t'* ]] && continue
+    [[ $line == *:$'\t'* ]] && break
+    heads+=("$line")
+  done
+  [[ ${heads[*]} == "hal ḥāl ḥāl- Ḥasan kitāb ṣabr" ]] ||
+    e2e_fail "$what: the heads are \"${heads[*]}\""
+  for ((k = 0; k < ${#lines[@]}; k++)); do
+    [[ ${lines[k]} == Ḥasan ]] && break
+  done
+  [[ ${lines[k + 1]} == $'\tḤ. 1a, 2a, 2a, 12a' ]] ||
+    e2e_fail "$what: Ḥasan's sub-entry is \"${lines[k + 1]}\""
+}
+
 expect_index_files() {
   local what=$1 dir=$2 pair written expected
   for pair in "ornekDizin.txt ornekDizin.E.txt" "ornekSorun.txt ornekSorun.txt" "MBS.txt MBS.txt"; do
@@ -106,6 +152,11 @@ wait_in_file() {
 small=$(e2e_workdir)
 cp "$sample23" "$small/ornek.txt"
 run_start small "$small" "$kavinta23" 60 20
+
+# --- The settings of the folder it runs in ------------------------------------
+ottoman=$(e2e_workdir)
+ottoman_folder "$ottoman" with-settings
+run_start ottoman "$ottoman" "$kavinta23"
 
 # --- A complete interactive run ------------------------------------------
 full=$(e2e_workdir)
@@ -149,6 +200,38 @@ run_wait_exit small 10
 [[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "a key in the wait: exit status $E2E_EXIT_STATUS"
 run_check_restored small
 expect_folder "a key in the wait" "$small" "ornek.txt"
+
+# --- The settings of the folder it runs in: the run --------------------------
+run_use ottoman
+e2e_wait_for "Giriş dosyası:" 30
+e2e_send_text metin
+e2e_send_key Enter
+e2e_wait_for "(E/H)" 10
+e2e_send_text H
+e2e_wait_for "İşlem bitti." 20
+sleep 0.5
+e2e_expect_text 12 25 "Çıkış dosyası: metinDizin"
+e2e_expect_text 13 25 "Alfabe: osmanlica-alfabe.txt"
+expect_ottoman_index "kavinta.ini" "$ottoman/metinDizin.txt"
+expect_folder "kavinta.ini" "$ottoman" "MBS.txt kavinta.ini metin.txt metinDizin.txt osmanlica-alfabe.txt"
+e2e_send_text x
+run_wait_exit ottoman 10
+[[ $E2E_EXIT_STATUS == 0 ]] || e2e_fail "kavinta.ini: exit status $E2E_EXIT_STATUS"
+run_check_restored ottoman
+
+# The same settings from the command line, in a folder without kavinta.ini.
+ottoman_cli=$(e2e_workdir)
+ottoman_folder "$ottoman_cli"
+(cd "$ottoman_cli" && "$kavinta23" --alphabet osmanlica-alfabe.txt --as-written \
+  --location-order number metin.txt >stdout 2>stderr)
+status=$?
+[[ $status == 0 ]] || e2e_fail "kavinta23 --alphabet: exit status $status: $(cat "$ottoman_cli/stderr")"
+[[ -s $ottoman_cli/stderr ]] && e2e_fail "kavinta23 --alphabet: wrote to standard error: $(cat "$ottoman_cli/stderr")"
+grep -qF "metin.txt: 11 kelime, 6 madde başı, alfabe osmanlica-alfabe.txt; yazıldı" "$ottoman_cli/stdout" ||
+  e2e_fail "kavinta23 --alphabet: unexpected summary: $(<"$ottoman_cli/stdout")"
+expect_ottoman_index "kavinta23 --alphabet" "$ottoman_cli/metinDizin.txt"
+rm "$ottoman_cli/stdout" "$ottoman_cli/stderr"
+expect_folder "kavinta23 --alphabet" "$ottoman_cli" "MBS.txt metin.txt metinDizin.txt osmanlica-alfabe.txt"
 
 # --- Ctrl-C while a large text is read ---------------------------------------
 # 4 GiB of zero bytes (sparse: no disk space) take seconds to read. The files
@@ -254,4 +337,4 @@ e2e_screen | grep -qF "Pencereyi" && e2e_fail "a command prompt's console: the w
 cmp -s "$shared/çıktı/ornekDizin.txt" "$freq_fixture" ||
   e2e_fail "a command prompt's console: the list differs"
 
-e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the screen to a file, the command line (its own console and a shared one) and a small console under Wine"
+e2e_pass "a console run, Ctrl-C while reading, keys from a pipe, the screen to a file, the command line (its own console and a shared one), a small console and an alphabet from kavinta.ini and --alphabet under Wine"
