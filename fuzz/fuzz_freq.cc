@@ -209,7 +209,7 @@ void CheckVariants(const Run& plain, std::string_view input) {
   for (int32_t i = 1; i <= n; ++i) {
     std::string rec = s.records.ToString(i);
     FUZZ_CHECK(!rec.empty() && rec.size() <= 120);
-    for (char c : rec) FUZZ_CHECK(c == kVariantMark || SortKeyByte(c));
+    for (char c : rec) FUZZ_CHECK(c == kVariantMark || c == kUnspelledFiller || SortKeyByte(c));
     FUZZ_CHECK(i == 1 || previous <= rec);
     const bool same = i > 1 && rec == previous;
     previous = rec;
@@ -230,9 +230,8 @@ void CheckVariants(const Run& plain, std::string_view input) {
     if (word.size() <= kShortWord) plain_short_words.insert(word);
     plain_words.insert(word);
   }
-  // A variant letter's mark counts the letters as the text writes them: in
-  // a text that spells a code, the mark no longer meets its letters once
-  // the code is decoded.
+  // The built-in alphabet shows a code a text spells as the code's letter
+  // ("szzzz" as "ş"); an alphabet of the user's has codes no text spells.
   if (!SpellsCode(AsRead(input))) {
     FUZZ_CHECK(short_words == plain_short_words);
     for (const std::string& word : whole_words) FUZZ_CHECK(plain_words.count(word) == 1);

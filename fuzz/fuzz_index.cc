@@ -364,7 +364,6 @@ void CheckVariants(const Run& plain, std::string_view input, bool with_counts) {
   std::vector<std::string> decoded;
   std::multiset<std::string> short_records, plain_short_records;
   std::set<std::string> whole_records, plain_records;
-  bool marked_location = false;
   std::string previous;
   for (int32_t i = 1; i <= n; ++i) {
     const std::string rec = s.records.ToString(i);
@@ -372,7 +371,8 @@ void CheckVariants(const Run& plain, std::string_view input, bool with_counts) {
     FUZZ_CHECK(rec[0] != ' ');
     FUZZ_CHECK(Occurrences(rec, " ") <= 1);
     for (char c : rec) {
-      FUZZ_CHECK(c == ' ' || c == kVariantMark || c == kVariantMarkBeforeDash || SortKeyByte(c));
+      FUZZ_CHECK(c == ' ' || c == kVariantMark || c == kVariantMarkBeforeDash ||
+                 c == kUnspelledFiller || SortKeyByte(c));
     }
     FUZZ_CHECK(i == 1 || previous <= rec);
     previous = rec;
@@ -381,10 +381,6 @@ void CheckVariants(const Run& plain, std::string_view input, bool with_counts) {
     if (plain_letters.size() <= kShortRecord) short_records.insert(plain_letters);
     const size_t space = rec.find(' ');
     if (space != std::string::npos && rec.size() < 120) whole_records.insert(plain_letters);
-    for (size_t k = space; k < rec.size(); ++k) {
-      const auto c = static_cast<uint8_t>(rec[k]);
-      marked_location = marked_location || c == kVariantMark || c == kVariantMarkBeforeDash;
-    }
   }
   for (int32_t i = 1; i <= n; ++i) {
     std::string rec = p.records.ToString(i);
@@ -393,9 +389,8 @@ void CheckVariants(const Run& plain, std::string_view input, bool with_counts) {
     if (rec.size() <= kShortRecord) plain_short_records.insert(rec);
     plain_records.insert(rec);
   }
-  // A variant letter's mark counts the letters as the text writes them: in
-  // a text that spells a code, the mark no longer meets its letters once
-  // the code is decoded.
+  // The built-in alphabet shows a code a text spells as the code's letter
+  // ("szzzz" as "ş"); an alphabet of the user's has codes no text spells.
   if (!SpellsCode(AsRead(input))) {
     FUZZ_CHECK(short_records == plain_short_records);
     for (const std::string& rec : whole_records) FUZZ_CHECK(plain_records.count(rec) == 1);
@@ -408,9 +403,8 @@ void CheckVariants(const Run& plain, std::string_view input, bool with_counts) {
   CheckIndexFiles(OutputsAsWindows1254(r->fs.files, s.encoding), with_counts, kVariantAlphabetLine,
                   decoded);
   FUZZ_CHECK(r->run->From25(13) == "Alfabe: " + std::string(kAlphabetFileName));
-  // A location with a circumflex vowel carries a mark, whose digits the note
-  // on unpadded locations would take for one of its numbers.
-  if (!marked_location) FUZZ_CHECK(ScreenNotes(r->run->console) == ScreenNotes(plain.run->console));
+  // A location's marks are no numbers of it: the notes are the plain run's.
+  FUZZ_CHECK(ScreenNotes(r->run->console) == ScreenNotes(plain.run->console));
 }
 
 /// Read in two parts and written in two halves at once, the input gives

@@ -19,7 +19,14 @@ bool LocationsNeedPadding(const RecordList& records) {
     if (rest.size < 2 || rest.data[0] != ' ') continue;
     int run = 0, length = 0;
     for (int k = 1; k <= rest.size && run < kRuns; ++k) {
-      if (k < rest.size && rest.data[k] >= '0' && rest.data[k] <= '9') {
+      bool digit = k < rest.size && rest.data[k] >= '0' && rest.data[k] <= '9';
+      if (k < rest.size &&
+          (rest.data[k] == kVariantMark || rest.data[k] == kVariantMarkBeforeDash)) {
+        // The digits of a mark are no number of the location.
+        while (k + 1 < rest.size && rest.data[k + 1] >= '0' && rest.data[k + 1] <= '9') ++k;
+        digit = false;
+      }
+      if (digit) {
         ++length;
         continue;
       }

@@ -277,7 +277,8 @@ struct ByteAlphabet {
 
 /// The code table of a program: "+" and "-", then the letters the plain
 /// byte order would misplace, after their anchors.
-bool MakeCodes(const ByteAlphabet& a, int code_length, CodeTable& t, std::string& error) {
+bool MakeCodes(const ByteAlphabet& a, int code_length, char filler, CodeTable& t,
+               std::string& error) {
   t = CodeTable{};
   t.code_len = code_length;
   auto add = [&t](uint8_t character, std::string code) {
@@ -321,7 +322,7 @@ bool MakeCodes(const ByteAlphabet& a, int code_length, CodeTable& t, std::string
       return false;
     }
     for (size_t k = 0; k < followers.size(); ++k) {
-      std::string code(static_cast<size_t>(code_length), 'z');
+      std::string code(static_cast<size_t>(code_length), filler);
       code[0] = code_anchor;
       if (followers.size() > 1) code.back() = static_cast<char>('1' + k);
       add(followers[k], code);
@@ -330,11 +331,15 @@ bool MakeCodes(const ByteAlphabet& a, int code_length, CodeTable& t, std::string
   return true;
 }
 
-std::unique_ptr<WordCoding> MakeCoding(const ByteAlphabet& a, bool index_program,
+std::unique_ptr<WordCoding> MakeCoding(const ByteAlphabet& a, bool index_program, bool built_in,
                                        std::string& error) {
   auto coding = std::make_unique<WordCoding>();
-  if (!MakeCodes(a, index_program ? kIndexCodeLength : kFrequencyCodeLength, coding->codes,
-                 error)) {
+  // The built-in alphabet keeps the codes its files were always made with;
+  // any other fills its codes with a byte no text holds, so that no word
+  // can spell a code (a text's "czzzz" is ç in the built-in alphabet).
+  coding->codes_may_be_spelled = built_in;
+  if (!MakeCodes(a, index_program ? kIndexCodeLength : kFrequencyCodeLength,
+                 built_in ? 'z' : kUnspelledFiller, coding->codes, error)) {
     return nullptr;
   }
   coding->index = MakeCodeIndex(coding->codes);
@@ -397,6 +402,22 @@ std::vector<uint8_t> SpareBytes() {
 
 std::unique_ptr<Alphabet> Alphabet::Build(const Definition& definition, std::string& error) {
   std::unique_ptr<Alphabet> alphabet(new Alphabet());
+  // The built-in alphabet is the one whose definition is the built-in one's.
+  static const Definition built_in = [] {
+    Definition d;
+    std::string ignored;
+    ParseDefinition(kBuiltInLine, d, ignored);
+    return d;
+  }();
+  const auto& x = built_in.places;
+  const auto& y = definition.places;
+  alphabet->built_in_ =
+      std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
+        return std::equal(p.begin(), p.end(), q.begin(), q.end(),
+                          [](const Definition::Letter& l, const Definition::Letter& m) {
+                            return l.code_point == m.code_point && l.folded == m.folded;
+                          });
+      });
   // Every character the alphabet reads: its letters, their folds, and their
   // capitals, each with the letter it is filed under.
   struct Read {
@@ -467,7 +488,8 @@ std::unique_ptr<Alphabet> Alphabet::Build(const Definition& definition, std::str
       }
       if (!bytes.empty()) a.places.push_back(std::move(bytes));
     }
-    std::unique_ptr<WordCoding> coding = MakeCoding(a, index_program == 1, error);
+    std::unique_ptr<WordCoding> coding =
+        MakeCoding(a, index_program == 1, alphabet->built_in_, error);
     if (!coding) return nullptr;
     (index_program == 1 ? alphabet->index_coding_ : alphabet->frequency_coding_) =
         std::move(coding);
@@ -486,22 +508,6 @@ std::unique_ptr<Alphabet> Alphabet::Build(const Definition& definition, std::str
       }
     }
   }
-  // The built-in alphabet is the one whose definition is the built-in one's.
-  static const Definition built_in = [] {
-    Definition d;
-    std::string ignored;
-    ParseDefinition(kBuiltInLine, d, ignored);
-    return d;
-  }();
-  const auto& x = built_in.places;
-  const auto& y = definition.places;
-  alphabet->built_in_ =
-      std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
-        return std::equal(p.begin(), p.end(), q.begin(), q.end(),
-                          [](const Definition::Letter& l, const Definition::Letter& m) {
-                            return l.code_point == m.code_point && l.folded == m.folded;
-                          });
-      });
   return alphabet;
 }
 
@@ -512,7 +518,7 @@ std::string Alphabet::Line(bool utf8_output) const {
 }
 
 int WordCoding::Decode(uint8_t* p, int n) const {
-  if (MayHoldCode(p, n)) n = kavinta::Decode(p, n, codes, index);
+  if (!codes_may_be_spelled || MayHoldCode(p, n)) n = kavinta::Decode(p, n, codes, index);
   if (!has_variants) return n;
   int o = 0;
   int stretch = 0;  // where the stretch the next mark belongs to begins

@@ -23,7 +23,9 @@
 // its ASCII anchor, the nearest a-z letter before it ("ç" after c is
 // "czzzz"); several after one anchor end in a digit instead ("nzzz1",
 // "nzzz2"), and those after z take "{" as their anchor, those before a "`".
-// The built-in alphabet gives exactly the built-in code tables. A letter of
+// The built-in alphabet gives exactly the built-in code tables; any other
+// fills its codes with "~" ("c~~~~"), which no text holds, so that a word
+// never spells a code. A letter of
 // a "/" place is coded as the place's first letter; after each stretch of
 // the word that holds such a letter (a head or a suffix: the stretches end
 // at "." and "-"), a mark tells which: ":" (or "[" before a "-") and one
@@ -64,6 +66,9 @@ struct WordCoding {
 
   CodeTable codes;
   CodeIndex index;
+  /// The built-in codes ("czzzz"), which a text can spell; an alphabet of
+  /// the user's fills its codes with kUnspelledFiller instead.
+  bool codes_may_be_spelled = false;
   /// Whether a place holds letters joined by "/": words then carry marks.
   bool has_variants = false;
   /// Whether a mark ends each stretch between "." and "-" (the index
@@ -79,6 +84,10 @@ struct WordCoding {
   /// and marks; returns the decoded length (at most n).
   int Decode(uint8_t* p, int n) const;
 };
+
+/// What fills the codes of an alphabet of the user's after their anchor
+/// ("c~~~~" for ç): a byte no word holds, so that no text spells a code.
+inline constexpr char kUnspelledFiller = '~';
 
 /// The marks that follow a stretch with "/" letters.
 inline constexpr uint8_t kVariantMark = ':';

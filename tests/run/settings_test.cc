@@ -512,6 +512,15 @@ TEST(SettingsLocationOrderTest, LocationsSortByTheirNumbersOrAsText) {
     EXPECT_EQ(LineOf(fs.files["xDizin.txt"], 7), c.by_number);
     EXPECT_EQ(by_number.err, "");
   }
+  // The mark of a location's letter of a "/" place is no number of it.
+  MemoryFileSystem fs;
+  fs.files["a.txt"] = "Sıra: a/â b e i k l m p t\r\n";
+  fs.files["x.txt"] = "1â kitap\r\n2b3 kalem\r\n";
+  const Call marked = CallProgram(kIndexProgram, fs, {"-a", "a.txt", "x"});
+  EXPECT_EQ(marked.status, kExitDone) << marked.err;
+  EXPECT_EQ(marked.err, "");
+  EXPECT_EQ(LineOf(fs.files["xDizin.txt"], 8), "kitap");
+  EXPECT_EQ(LineOf(fs.files["xDizin.txt"], 9), "\tk. 1â");
 }
 
 // --- Both together ----------------------------------------------------------
