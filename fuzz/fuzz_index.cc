@@ -365,8 +365,10 @@ void CheckVariants(const Run& plain, std::string_view input, bool with_counts) {
   std::multiset<std::string> short_records, plain_short_records;
   std::set<std::string> whole_records, plain_records;
   std::string previous;
+  bool marks_cut = false;  // a record its marks made 120 bytes long, cut short
   for (int32_t i = 1; i <= n; ++i) {
     const std::string rec = s.records.ToString(i);
+    marks_cut = marks_cut || (rec.size() == 120 && rec.find_first_of(":[") != std::string::npos);
     FUZZ_CHECK(!rec.empty() && rec.size() <= 120);
     FUZZ_CHECK(rec[0] != ' ');
     FUZZ_CHECK(Occurrences(rec, " ") <= 1);
@@ -403,8 +405,9 @@ void CheckVariants(const Run& plain, std::string_view input, bool with_counts) {
   CheckIndexFiles(OutputsAsWindows1254(r->fs.files, s.encoding), with_counts, kVariantAlphabetLine,
                   decoded);
   FUZZ_CHECK(r->run->From25(13) == "Alfabe: " + std::string(kAlphabetFileName));
-  // A location's marks are no numbers of it: the notes are the plain run's.
-  FUZZ_CHECK(ScreenNotes(r->run->console) == ScreenNotes(plain.run->console));
+  // A location's marks are no numbers of it: the notes are the plain run's,
+  // unless marks made a record cut short where the plain one is whole.
+  if (!marks_cut) FUZZ_CHECK(ScreenNotes(r->run->console) == ScreenNotes(plain.run->console));
 }
 
 /// Read in two parts and written in two halves at once, the input gives

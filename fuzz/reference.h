@@ -60,7 +60,8 @@ inline bool LocationsNeedPadding(const std::vector<std::string>& records) {
   std::vector<size_t> shortest(3, 0), longest(3, 0);
   for (const std::string& record : records) {
     const size_t space = record.find(' ');
-    if (space == std::string::npos) continue;
+    // A record of 120 bytes may hold its location cut short.
+    if (space == std::string::npos || record.size() >= 120) continue;
     const std::string location = record.substr(space + 1);
     size_t run = 0;
     for (size_t at = 0; at < location.size() && run < 3;) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "index/location_order.h"
 #include "words/byte_string.h"
@@ -9,14 +10,19 @@
 
 namespace kavinta {
 
-bool LocationsNeedPadding(const RecordList& records) {
+namespace {
+
+/// Whether the rest parts `id` for which `counted(id)` holds have runs of
+/// digits of different lengths at one place.
+template <typename Counted>
+bool RunsDiffer(const RecordList& records, Counted counted) {
   constexpr int kRuns = 3;
   int shortest[kRuns] = {}, longest[kRuns] = {};  // 0: no such run yet
   for (int32_t id = 0; id < records.rest_count(); ++id) {
     const RecordList::Bytes rest = records.Rest(static_cast<uint32_t>(id));
     // A record's rest part is the space and its location; digits encode
     // to themselves.
-    if (rest.size < 2 || rest.data[0] != ' ') continue;
+    if (rest.size < 2 || rest.data[0] != ' ' || !counted(id)) continue;
     int run = 0, length = 0;
     for (int k = 1; k <= rest.size && run < kRuns; ++k) {
       bool digit = k < rest.size && rest.data[k] >= '0' && rest.data[k] <= '9';
@@ -42,6 +48,22 @@ bool LocationsNeedPadding(const RecordList& records) {
   }
   return false;
 }
+
+}  // namespace
+
+bool LocationsNeedPadding(const RecordList& records) {
+  if (!RunsDiffer(records, [](int32_t) { return true; })) return false;
+  // A location that a record of 120 bytes cut short ("0" of "001") is no
+  // shorter number: only locations some record holds whole count.
+  std::vector<bool> whole(static_cast<size_t>(records.rest_count()), false);
+  for (int32_t i = 1; i <= records.size(); ++i) {
+    if (records.WordPart(i).size + records.RestPart(i).size < RecordList::kMaxRecord) {
+      whole[records.RestId(i)] = true;
+    }
+  }
+  return RunsDiffer(records, [&whole](int32_t id) { return whole[static_cast<size_t>(id)]; });
+}
+
 namespace {
 
 // A location's two forms take at most this many bytes: decoding only

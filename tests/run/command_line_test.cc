@@ -156,11 +156,16 @@ TEST(CommandLineTest, StandardInputIsReadAsAPipeAndNamedByName) {
 TEST(CommandLineTest, LocationsThatSortOutOfTheirNumbersOrderAreTold) {
   // Numbers of different lengths at the same place of their locations sort
   // as text (10 before 9): standard error and the final screen say so.
+  const std::string long_word(117, 'a');
   const struct {
-    const char* text;
+    std::string text;
     bool told;
   } cases[] = {
       {"001 ev\n002 su\n010 ev\n", false},
+      // A word of 117 bytes leaves its location "00" of "001" in the record:
+      // it is cut short, not shorter.
+      {"001 " + long_word + "\n002 su\n", false},
+      {"1 " + long_word + "\n10 su\n100 ev\n", true},
       {"1 ev\n2 su\n10 ev\n", true},
       {"12a/4 ev\n1a/3 su\n", true},
       {"1a/3 ev\n1a/12 su\n", true},  // the second run of digits
