@@ -38,16 +38,16 @@ void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
   int len = len_;
   for (; k < n; ++k) {
     const uint64_t add = encoded[bytes[k]];
-    if (add == kEndsWord) {
-      if (len > 0) {
-        len_ = len;
-        Store();
-        word = batch_.Next();
-        len = 0;
+    if (add >= WordCoding::kRare) {
+      if (add == kEndsWord) {
+        if (len > 0) {
+          len_ = len;
+          Store();
+          word = batch_.Next();
+          len = 0;
+        }
+        continue;
       }
-      continue;
-    }
-    if ((add & WordCoding::kVariantMask) != 0) {
       // A letter of a "/" place other than its first: the word goes on
       // byte by byte, with its mark.
       len_ = len;
@@ -99,10 +99,10 @@ size_t FrequencyLineSink::TakeOneByOne(const uint8_t* bytes, size_t n, bool to_w
 
 void FrequencyLineSink::Put(uint64_t add) {
   std::memcpy(batch_.Next() + len_, &add, sizeof add);
-  len_ = std::min(len_ + static_cast<int>(add >> kCountShift), kKept);
+  len_ = std::min(len_ + WordCoding::CountOf(add), kKept);
 }
 
-void FrequencyLineSink::Store() {
+void FrequencyLineSink::EndWordOneByOne() {
   // The word's mark, where it holds a letter other than its place's first.
   if (marked_ > 0) {
     Put(uint64_t{1} << kCountShift | kVariantMark);
@@ -116,6 +116,10 @@ void FrequencyLineSink::Store() {
   }
   chars_ = marked_ = 0;
   marked_word_ = false;
+}
+
+void FrequencyLineSink::Store() {
+  if (marked_word_ || one_by_one_) EndWordOneByOne();
   batch_.Add(len_);
   len_ = 0;
   // A word that finds the list full is dropped; the list notes it.

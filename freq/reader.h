@@ -51,6 +51,8 @@ class FrequencyLineSink : public LineSink {
   /// The word read so far becomes one with a mark.
   void BeginMarkedWord();
   void Put(uint64_t add);
+  /// Ends a word read byte by byte: its mark, its spelling counted.
+  [[gnu::noinline]] void EndWordOneByOne();
 
   RecordList& records_;
   const uint64_t* encoded_;  // the alphabet's lookup for the input

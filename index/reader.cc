@@ -31,6 +31,11 @@ IndexLineSink::IndexLineSink(RecordList& records, const WordReading& reading)
       one_by_one_(reading.spellings != nullptr),
       locations_by_number_(reading.locations_by_number) {}
 
+// GCC would keep two of the token's counts in one vector register, as they
+// are stored side by side, and move them out and in for every byte.
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::optimize("no-tree-slp-vectorize")]]
+#endif
 void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
   size_t k = 0;
   if (one_by_one_ || marked_token_) {
@@ -46,21 +51,20 @@ void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
   int trailing_periods = trailing_periods_;
   for (; k < n; ++k) {
     const uint64_t add = encoded[bytes[k]];
-    if (add == kEndsToken) {
-      // Separators at the line start and all but the first of a run give nothing.
-      if (token_len > 0) {
-        token_len_ = token_len;
-        encoded_len_ = encoded_len;
-        trailing_periods_ = trailing_periods;
-        TokenEnd();
-        token = batch_.Next();
-        token_len = encoded_len = trailing_periods = 0;
+    if (add >= WordCoding::kRare) {
+      if (add == kEndsToken) {
+        // Separators at the line start and all but the first of a run give
+        // nothing.
+        if (token_len > 0) {
+          token_len_ = token_len;
+          encoded_len_ = encoded_len;
+          trailing_periods_ = trailing_periods;
+          TokenEnd();
+          token = batch_.Next();
+          token_len = encoded_len = trailing_periods = 0;
+        }
+        continue;
       }
-      continue;
-    }
-    // A dropped byte is not there; a byte appended to a full token is lost.
-    if (add == 0 || token_len == ByteString::kMax) continue;
-    if ((add & WordCoding::kVariantMask) != 0) {
       // A letter of a "/" place other than its first: the token goes on
       // byte by byte, with its marks.
       token_len_ = token_len;
@@ -74,6 +78,8 @@ void IndexLineSink::Take(const uint8_t* bytes, size_t n) {
       trailing_periods = trailing_periods_;
       continue;
     }
+    // A dropped byte is not there; a byte appended to a full token is lost.
+    if (add == 0 || token_len == ByteString::kMax) continue;
     ++token_len;
     // Eight bytes written, as many kept.
     std::memcpy(token + std::min(encoded_len, kKept), &add, sizeof add);
@@ -127,7 +133,7 @@ size_t IndexLineSink::TakeOneByOne(const uint8_t* bytes, size_t n, bool to_token
 
 void IndexLineSink::PutEncoded(uint64_t add) {
   std::memcpy(batch_.Next() + std::min(encoded_len_, kKept), &add, sizeof add);
-  encoded_len_ += static_cast<int>(add >> kCountShift);
+  encoded_len_ += WordCoding::CountOf(add);
   trailing_periods_ = (add & kPeriod) != 0 ? trailing_periods_ + 1 : 0;
 }
 
@@ -141,13 +147,22 @@ void IndexLineSink::PutMark(uint8_t mark) {
   stretch_len_ = stretch_marked_ = 0;
 }
 
+void IndexLineSink::CountSpelling(int w) {
+  // A word whose record keeps it whole has its spelling counted.
+  if (w >= RecordList::kMaxRecord) return;
+  spellings_->Add(
+      std::string_view(reinterpret_cast<const char*>(batch_.Next()), static_cast<size_t>(w)),
+      std::string_view(reinterpret_cast<const char*>(spelling_),
+                       static_cast<size_t>(token_len_ - trailing_periods_)));
+}
+
 int IndexLineSink::EncodedLength() const {
   // Encoding cuts at 255 bytes, inside a code if need be.
   return std::min(encoded_len_ - trailing_periods_, ByteString::kMax);
 }
 
 void IndexLineSink::TokenEnd() {
-  PutMark(kVariantMark);
+  if (marked_token_ || one_by_one_) PutMark(kVariantMark);
   const int w = EncodedLength();
   if (location_len_ == 0) {
     // The location candidate: a token of periods only encodes to nothing,
@@ -166,7 +181,7 @@ void IndexLineSink::TokenEnd() {
 
 void IndexLineSink::LineEnd() {
   // The token that ends the line is a word only when the line has a location.
-  if (token_len_ > 0) PutMark(kVariantMark);
+  if (token_len_ > 0 && (marked_token_ || one_by_one_)) PutMark(kVariantMark);
   if (location_len_ > 0 && token_len_ > 0) StoreWord(EncodedLength());
   ClearToken();
   location_len_ = 0;
@@ -175,13 +190,7 @@ void IndexLineSink::LineEnd() {
 
 void IndexLineSink::StoreWord(int w) {
   if (w == 0) return;  // periods only
-  // A word whose record keeps it whole has its spelling counted.
-  if (spellings_ != nullptr && w < RecordList::kMaxRecord) {
-    spellings_->Add(
-        std::string_view(reinterpret_cast<const char*>(batch_.Next()), static_cast<size_t>(w)),
-        std::string_view(reinterpret_cast<const char*>(spelling_),
-                         static_cast<size_t>(token_len_ - trailing_periods_)));
-  }
+  if (spellings_ != nullptr) CountSpelling(w);
   // The encoded word, the space and the location, cut at 120 bytes.
   uint8_t* record = batch_.Next();
   const int n = std::min(w + 1 + location_len_, RecordList::kMaxRecord);

@@ -47,7 +47,7 @@ class IndexLineSink : public LineSink {
 
  private:
   /// A separator ended the token being built.
-  void TokenEnd();
+  [[gnu::always_inline]] inline void TokenEnd();
   /// The token's encoded length, its trailing periods left out.
   int EncodedLength() const;
   /// Takes the token, encoded in the batch's next record, as a word of the
@@ -67,6 +67,8 @@ class IndexLineSink : public LineSink {
   size_t TakeOneByOne(const uint8_t* bytes, size_t n, bool to_token_end = false);
   /// The token read so far becomes one with marks.
   void BeginMarkedToken();
+  /// Counts the spelling of the word of encoded length `w`.
+  [[gnu::noinline]] void CountSpelling(int w);
   /// Appends one lookup entry's encoded bytes to the token.
   void PutEncoded(uint64_t add);
   /// Ends a stretch: its mark, if it holds such a letter.
@@ -83,8 +85,8 @@ class IndexLineSink : public LineSink {
   // ones are lost), its encoded length (its first bytes are in the batch's
   // next record) and how many periods end it.
   int token_len_ = 0;
-  int encoded_len_ = 0;
   int trailing_periods_ = 0;
+  int encoded_len_ = 0;
   // The stretch being read (with marks only): each character's place in its
   // "/" place as a digit, and the length up to the last that is not 0.
   uint8_t spelling_[ByteString::kMax];  // the token's bytes as read (one by one)

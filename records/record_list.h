@@ -163,6 +163,12 @@ class alignas(64) RecordList {
     if (!wide_) return {nullptr, 0};
     return {rests_.Data(static_cast<int32_t>(id)), rests_.Length(static_cast<int32_t>(id))};
   }
+  /// How many distinct word parts the list has met, and the word part of
+  /// id `id` (0 <= id < word_count()).
+  int32_t word_count() const { return words_.size(); }
+  Bytes Word(uint32_t id) const {
+    return {words_.Data(static_cast<int32_t>(id)), words_.Length(static_cast<int32_t>(id))};
+  }
   /// How many records from i on (i included) equal record i; for a sorted
   /// list, the run of equal records that starts at i.
   int32_t RunLength(int32_t i) const;

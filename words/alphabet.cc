@@ -374,6 +374,7 @@ std::unique_ptr<WordCoding> MakeCoding(const ByteAlphabet& a, bool index_program
         const uint8_t coded = first_of[c] != 0 ? first_of[c] : c;
         entry = coding->index.replacement[coded] | uint64_t{variant_of[c]}
                                                        << WordCoding::kVariantShift;
+        if (variant_of[c] != 0) entry |= WordCoding::kRare;
         if (c == '.') entry |= WordCoding::kPeriod;
         if (c == '-') entry |= WordCoding::kDash;
       }
@@ -517,7 +518,7 @@ std::string Alphabet::Line(bool utf8_output) const {
   return line;
 }
 
-int WordCoding::Decode(uint8_t* p, int n) const {
+int WordCoding::DecodeCodesAndMarks(uint8_t* p, int n) const {
   if (!codes_may_be_spelled || MayHoldCode(p, n)) n = kavinta::Decode(p, n, codes, index);
   if (!has_variants) return n;
   int o = 0;

@@ -63,12 +63,22 @@ struct WordCoding {
   static constexpr uint64_t kDash = uint64_t{1} << 54;
   static constexpr int kVariantShift = 40;
   static constexpr uint64_t kVariantMask = uint64_t{0xFF} << kVariantShift;
+  /// Set in kEndsWord and in the entry of every letter of a "/" place but
+  /// its first: the readers' fast loops test for both at once.
+  static constexpr uint64_t kRare = uint64_t{1} << 63;
+  /// The number of encoded bytes of an entry.
+  static int CountOf(uint64_t entry) { return static_cast<int>((entry >> kCountShift) & 0x7F); }
 
   CodeTable codes;
   CodeIndex index;
   /// The built-in codes ("czzzz"), which a text can spell; an alphabet of
   /// the user's fills its codes with kUnspelledFiller instead.
   bool codes_may_be_spelled = false;
+
+ private:
+  int DecodeCodesAndMarks(uint8_t* p, int n) const;
+
+ public:
   /// Whether a place holds letters joined by "/": words then carry marks.
   bool has_variants = false;
   /// Whether a mark ends each stretch between "." and "-" (the index
@@ -82,7 +92,11 @@ struct WordCoding {
 
   /// The bytes of an encoded word back as its characters, in place: codes
   /// and marks; returns the decoded length (at most n).
-  int Decode(uint8_t* p, int n) const;
+  int Decode(uint8_t* p, int n) const {
+    // Most words of the built-in alphabet hold no code: nothing to do.
+    if (codes_may_be_spelled && !has_variants && !MayHoldCode(p, n)) return n;
+    return DecodeCodesAndMarks(p, n);
+  }
 };
 
 /// What fills the codes of an alphabet of the user's after their anchor
