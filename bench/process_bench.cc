@@ -198,15 +198,19 @@ bool AlphabetTable(const std::filesystem::path& programs, int64_t words, int run
       }
       const Medians a = MedianOf(plain_runs);
       const Medians b = MedianOf(set_runs);
+      // Each run beside its pair: the median of their ratios holds up
+      // better on a shared machine than the ratio of the medians.
+      std::vector<double> ratios;
+      for (int r = 0; r < runs; ++r) ratios.push_back(set_runs[r].wall / plain_runs[r].wall);
       std::printf("%-12s %-26s | %8.3f %8.3f %8.3f | %6.1f M %6.1f M | %6.2f %6.2f\n", name,
-                  s.label, a.wall, b.wall, b.wall_min, a.rss, b.rss, b.wall / a.wall,
-                  b.rss / a.rss);
+                  s.label, a.wall, b.wall, b.wall_min, a.rss, b.rss, Median(ratios), b.rss / a.rss);
       std::fflush(stdout);
     }
   }
   std::printf(
       "\nplain: the run without settings; set: with the setting (wall seconds, medians); peak:\n"
-      "peak resident size; time, peak: the setting's over the plain run's (1.10: 10 %% longer)\n");
+      "peak resident size; time: the median of each run's time over its plain pair's;\n"
+      "peak: the setting's over the plain run's (1.10: 10 %% more)\n");
   return all_ok;
 }
 
