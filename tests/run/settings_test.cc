@@ -163,7 +163,11 @@ TEST(SettingsSourceTest, TheAlphabetComesFromTheIniBesideTheTextOrTheCommandLine
       {"# alfabe = -\nalfabe=a.txt", {}, kAfterZ, in_a, ", alfabe a.txt"},
       // The command line's file is taken from the current folder.
       {"alfabe = a.txt\r\n", {"--alphabet", "b.txt"}, kPlain, in_b, ", alfabe b.txt"},
-      {std::nullopt, {"-a", "sub/a.txt"}, kAfterZ, in_a, ", alfabe sub/a.txt"},
+      {std::nullopt,
+       {"-a", "sub" + kSep + "a.txt"},
+       kAfterZ,
+       in_a,
+       ", alfabe sub" + kSep + "a.txt"},
       {"alfabe = a.txt\r\n", {"--alphabet", "-"}, kBuiltInLine, in_b, ""},
       {"alfabe = -\r\n", {}, kBuiltInLine, in_b, ""},
   };
