@@ -46,41 +46,26 @@ std::string LineError(int line, const std::string& what) {
 bool DecodeFile(std::string_view file, std::vector<std::vector<uint32_t>>& lines,
                 std::string& error) {
   std::vector<uint32_t> code_points;
+  EncodingDetector detector;
+  detector.Feed(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const TextEncoding encoding = detector.Result();
+  if (encoding == TextEncoding::kUtf8WithBom || encoding == TextEncoding::kWindows1254AfterBom) {
+    file.remove_prefix(sizeof kUtf8Bom);
+  }
   const auto* p = reinterpret_cast<const uint8_t*>(file.data());
-  size_t n = file.size();
-  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
-    p += 3;
-    n -= 3;
-  }
-  // UTF-8, strictly.
-  bool utf8 = true;
-  for (size_t i = 0; i < n && utf8;) {
-    const uint8_t b = p[i];
-    if (b < 0x80) {
-      code_points.push_back(b);
-      ++i;
-      continue;
+  const size_t n = file.size();
+  if (IsUtf8(encoding)) {
+    // Valid UTF-8, as the detector found: each character's lead byte tells
+    // its length.
+    for (size_t i = 0; i < n;) {
+      const uint8_t b = p[i];
+      const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      uint32_t c = length == 1 ? b : b & (0x7F >> length);
+      for (int k = 1; k < length; ++k) c = c << 6 | (p[i + k] & 0x3F);
+      code_points.push_back(c);
+      i += static_cast<size_t>(length);
     }
-    int length = b >= 0xC2 && b <= 0xDF   ? 2
-                 : b >= 0xE0 && b <= 0xEF ? 3
-                 : b >= 0xF0 && b <= 0xF4 ? 4
-                                          : 0;
-    if (length == 0 || i + static_cast<size_t>(length) > n) {
-      utf8 = false;
-      break;
-    }
-    uint32_t c = b & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-    for (int k = 1; k < length; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) utf8 = false;
-      c = c << 6 | (p[i + k] & 0x3F);
-    }
-    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) utf8 = false;
-    code_points.push_back(c);
-    i += static_cast<size_t>(length);
-  }
-  if (!utf8) {
-    code_points.clear();
+  } else {
     const CharacterBytes& windows1254 = CharacterBytes::Windows1254();
     for (size_t i = 0; i < n; ++i) {
       const uint32_t c = windows1254.CodePointOf(p[i]);
