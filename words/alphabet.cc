@@ -241,10 +241,20 @@ std::unique_ptr<Alphabet> Alphabet::Parse(std::string_view file, std::string& er
   return Build(definition, error);
 }
 
+const Alphabet::Definition& Alphabet::BuiltInDefinition() {
+  static const Definition built_in = [] {
+    Definition d;
+    std::string ignored;
+    ParseDefinition(kBuiltInLine, d, ignored);
+    return d;
+  }();
+  return built_in;
+}
+
 const Alphabet& Alphabet::BuiltIn() {
   static const std::unique_ptr<Alphabet> built_in = [] {
     std::string error;
-    return Parse(kBuiltInLine, error);
+    return Build(BuiltInDefinition(), error);
   }();
   return *built_in;
 }
@@ -389,13 +399,7 @@ std::vector<uint8_t> SpareBytes() {
 std::unique_ptr<Alphabet> Alphabet::Build(const Definition& definition, std::string& error) {
   std::unique_ptr<Alphabet> alphabet(new Alphabet());
   // The built-in alphabet is the one whose definition is the built-in one's.
-  static const Definition built_in = [] {
-    Definition d;
-    std::string ignored;
-    ParseDefinition(kBuiltInLine, d, ignored);
-    return d;
-  }();
-  const auto& x = built_in.places;
+  const auto& x = BuiltInDefinition().places;
   const auto& y = definition.places;
   alphabet->built_in_ =
       std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {

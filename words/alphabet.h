@@ -145,6 +145,8 @@ class Alphabet {
 
  private:
   Alphabet();
+  /// The built-in alphabet's definition, read once.
+  static const Definition& BuiltInDefinition();
   static bool ParseDefinition(std::string_view file, Definition& definition, std::string& error);
   static std::unique_ptr<Alphabet> Build(const Definition& definition, std::string& error);
 
