@@ -186,12 +186,10 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   {
     line.Phase(job.shown, "3/3 yazılıyor");
     LineProgress progress(line, output);
-    WriteOptions options = c.options;
-    options.encoding = read.encoding;
-    options.alphabet = job.settings.alphabet.get();
-    options.spellings = read.spellings.get();
-    options.locations_by_number = job.settings.locations_by_number;
-    writing.Write(records, options, progress);
+    writing.Write(
+        records,
+        OptionsOf(c.options.with_counts, job.settings, read.encoding, read.spellings.get()),
+        progress);
   }
   WriteReport report = writing.Commit();
   line.Clear();
@@ -218,9 +216,7 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     output.Err(who + job.shown + ": " + std::string(kPaddingMessage) + "\n");
   std::string summary = job.shown + ": " + std::to_string(records.size()) + " kelime, " +
                         std::to_string(report.result.heads) + " madde başı";
-  if (job.settings.alphabet && !job.settings.alphabet->built_in()) {
-    summary += ", alfabe " + job.settings.alphabet->name();
-  }
+  if (!job.settings.AlphabetName().empty()) summary += ", alfabe " + job.settings.AlphabetName();
   summary += "; yazıldı";
   if (read.encoding == TextEncoding::kUtf16) {
     summary += " (UTF-16 okundu; çıkış UTF-8, başında işaretiyle):";

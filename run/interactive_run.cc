@@ -58,9 +58,8 @@ void ReadInput(const Program& program, RunState& s) {
     }
     s.with_counts = answer == CountAnswer::kYes;
   }
-  const Alphabet* alphabet = s.settings.alphabet.get();
   DrawWorkingScreen(c, program.title, s.base_name, program.asks_count_question,
-                    alphabet != nullptr && !alphabet->built_in() ? alphabet->name() : "");
+                    s.settings.AlphabetName());
   s.progress_bar.DrawTrack();
   DrawPhaseLabel(c, Phase::kReading);
   c.SetForeground(kBlue);
@@ -121,11 +120,8 @@ void WriteOutput(const Program& program, RunState& s) {
   DrawPhaseLabel(c, Phase::kWriting);
   c.SetForeground(kBlue);
   BarProgress progress(s.progress_bar, c);
-  WriteOptions options{s.with_counts, s.encoding};
-  options.alphabet = s.settings.alphabet.get();
-  options.spellings = s.spellings.get();
-  options.locations_by_number = s.settings.locations_by_number;
-  writing.Write(s.records, options, progress);
+  writing.Write(s.records, OptionsOf(s.with_counts, s.settings, s.encoding, s.spellings.get()),
+                progress);
   s.progress_bar.DrawTrack();
 
   WriteReport report = writing.Commit();

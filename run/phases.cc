@@ -60,6 +60,17 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
   return report;
 }
 
+WriteOptions OptionsOf(bool with_counts, const RunSettings& settings, TextEncoding encoding,
+                       const ShownSpellings* spellings) {
+  WriteOptions options;
+  options.with_counts = with_counts;
+  options.encoding = encoding;
+  options.alphabet = settings.alphabet.get();
+  options.spellings = spellings;
+  options.locations_by_number = settings.locations_by_number;
+  return options;
+}
+
 void SortRecords(RecordList& records, PhaseProgress& progress) {
   SortSteps steps(progress, records.size());
   records.Sort(1, records.size(), &steps);

@@ -51,6 +51,12 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
                        RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
                        const RunSettings& settings);
 
+/// How a run's files are written: `with_counts` and the choices of its
+/// settings, in the encoding its reading found, with the spellings it
+/// counted (null: none).
+WriteOptions OptionsOf(bool with_counts, const RunSettings& settings, TextEncoding encoding,
+                       const ShownSpellings* spellings);
+
 /// Sorts all records into ascending byte order, a progress step per
 /// partition step.
 void SortRecords(RecordList& records, PhaseProgress& progress);

@@ -40,6 +40,12 @@ struct RunSettings {
   std::shared_ptr<const Alphabet> alphabet;  ///< null: the built-in one
   bool as_written = false;
   bool locations_by_number = false;
+
+  /// The name of the alphabet, as the screens and the summary give it;
+  /// empty for the built-in one.
+  std::string AlphabetName() const {
+    return alphabet != nullptr && !alphabet->built_in() ? alphabet->name() : std::string();
+  }
 };
 
 /// The settings of a run whose text lies in `folder`: its kavinta.ini, if
