@@ -42,6 +42,13 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
       c.choices.alphabet = value;
       return std::string();
     }
+    if (option == 'f') {
+      uint32_t formats = 0;
+      std::string error;
+      if (!ParseFormats(value, formats, error)) return given + ": " + error;
+      c.choices.formats = formats;
+      return std::string();
+    }
     if (option == 'l') {
       if (value == "number" || value == "sayı" || value == "sayi") {
         c.choices.locations_by_number = true;
@@ -85,6 +92,7 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
                               : name == "threads"                                 ? 'j'
                               : name == "name"                                    ? 'n'
                               : name == "alphabet"                                ? 'a'
+                              : name == "format"                                  ? 'f'
                               : name == "location-order" && program.has_locations ? 'l'
                                                                                   : 0;
       if (with_value != 0) {
@@ -126,7 +134,7 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
         c.action = CommandLine::Action::kVersion;
         return c;
       }
-      if (option == 'o' || option == 'j' || option == 'n' || option == 'a') {
+      if (option == 'o' || option == 'j' || option == 'n' || option == 'a' || option == 'f') {
         std::string value = a.substr(at + 1);
         if (value.empty() && k + 1 < args.size()) value = args[++k];
         const std::string error = take_value(option, value, a);
@@ -160,7 +168,8 @@ std::string HelpText(const Program& p) {
   std::string own;
   for (const ProgramSwitch& s : p.switches) own += std::string("[-") + s.short_name + "] ";
   std::string t;
-  t += "Kullanım: " + cmd + " " + own + "[-a ALFABE] [-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...";
+  t += "Kullanım: " + cmd + " " + own +
+       "[-a ALFABE] [-f BİÇİM] [-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...";
   t += "\n          " + cmd + "                  (bağımsız değişkensiz: ekranda sorarak)\n";
   t += std::string(p.purpose) + "\n";
   t += "Her DOSYA (cilt1.txt ya da cilt1) ayrı işlenir; çıkış dosyaları girişin yanına\n"
@@ -179,6 +188,8 @@ std::string HelpText(const Program& p) {
   t += std::string(24, ' ') + "- yerleşik alfabe (kavinta.ini'deki alfabe = yerine)\n";
   option("--as-written", "madde başlarını metinde en sık yazıldıkları gibi");
   t += std::string(24, ' ') + "(büyük harf ve işaretleriyle) yaz\n";
+  option("-f, --format BİÇİM", "metin dosyalarının yanına docx (Word belgesi) ve/ya da");
+  t += std::string(24, ' ') + "html (web sayfası) da yaz: -f docx,html\n";
   if (p.has_locations) {
     option("--location-order SIRA", "yerleri number: sayı sırasıyla (2, 10, 1a/3, 12a/4)");
     t += std::string(24, ' ') + "ya da text: metin gibi (varsayılan) diz\n";
@@ -192,15 +203,20 @@ std::string HelpText(const Program& p) {
   option("-h, --help", "bu yardımı göster");
   option("-V, --version", "sürümü göster");
   t += "\nYazılan dosyalar (DOSYA cilt1 ise):\n";
-  for (const OutputSpec& output : p.outputs) {
-    const std::string name =
-        output.fixed_name ? std::string(output.suffix) : "cilt1" + std::string(output.suffix);
+  auto file = [&t](const std::string& name, std::string_view help) {
     t += "  " + name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') +
-         std::string(output.help) + "\n";
+         std::string(help) + "\n";
+  };
+  for (const OutputSpec& output : p.outputs) {
+    file(output.fixed_name ? std::string(output.suffix) : "cilt1" + std::string(output.suffix),
+         output.help);
   }
+  file("cilt1Dizin.docx", "-f docx ile: Word belgesi");
+  file("cilt1Dizin.html", "-f html ile: web sayfası");
   t += "\nAyar dosyası: metnin klasöründeki kavinta.ini (ekranda sorarak çalışırken\n"
        "programın çalıştığı klasördeki); satırları: alfabe = DOSYA, yazım = metindeki,\n"
-       "yer sırası = sayı. Komut satırı seçenekleri ayar dosyasından önce gelir.\n";
+       "yer sırası = sayı, biçim = docx html, alt madde = ~ (belgelerde alt maddeler\n"
+       "madde başı yerine ~ ile). Komut satırı seçenekleri ayar dosyasından önce gelir.\n";
   t += "\nÇıkış durumu:\n"
        "  0  her DOSYA yazıldı\n"
        "  1  bir DOSYA bulunamadı, okunamadı ya da uygun kayıt içermiyor (ötekiler işlenir)\n"

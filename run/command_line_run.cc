@@ -182,7 +182,7 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     LineProgress progress(line, output);
     SortRecords(records, progress);
   }
-  FileWriting writing(program, fs, job.outputs);
+  FileWriting writing(program, fs, job.outputs, job.settings.formats);
   {
     line.Phase(job.shown, "3/3 yazılıyor");
     LineProgress progress(line, output);
@@ -230,6 +230,7 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   for (size_t k = 0; k < job.outputs.size(); ++k) {
     if (report.result.keep[k]) summary += " " + job.outputs[k].shown_name;
   }
+  for (const OutputName& document : writing.document_names()) summary += " " + document.shown_name;
   output.Out(summary + "\n");
   return kExitDone;
 }
@@ -278,16 +279,22 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
     std::string id;
     if (fs.Identity(job.input, &id)) input_files.insert(id);
   }
+  // The fault of an output's name, or an empty string.
+  const auto name_fault = [&](const OutputName& out) {
+    const std::string name = Plain(out.file_name);
+    std::string id;
+    const bool on_input =
+        inputs.count(name) != 0 || (fs.Identity(out.file_name, &id) && input_files.count(id) != 0);
+    if (on_input) return "çıkış dosyası bir girişin üzerine yazılırdı: " + out.shown_name;
+    if (!outputs.insert(name).second) {
+      return "iki giriş aynı çıkış dosyasını yazardı: " + out.shown_name;
+    }
+    return std::string();
+  };
   for (const Job& job : jobs) {
     for (const OutputName& out : job.outputs) {
-      const std::string name = Plain(out.file_name);
-      std::string id;
-      const bool on_input = inputs.count(name) != 0 ||
-                            (fs.Identity(out.file_name, &id) && input_files.count(id) != 0);
-      if (on_input) return usage("çıkış dosyası bir girişin üzerine yazılırdı: " + out.shown_name);
-      if (!outputs.insert(name).second) {
-        return usage("iki giriş aynı çıkış dosyasını yazardı: " + out.shown_name);
-      }
+      const std::string fault = name_fault(out);
+      if (!fault.empty()) return usage(fault);
     }
   }
   // Each text goes by the settings file of its folder: all are read, and
@@ -307,6 +314,13 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
       known = settings_of_folder.emplace(folder, std::move(settings)).first;
     }
     job.settings = known->second;
+  }
+  // The documents, as the settings ask for them, by the same rules.
+  for (const Job& job : jobs) {
+    for (const OutputName& out : DocumentNames(job.outputs[0], job.settings.formats)) {
+      const std::string fault = name_fault(out);
+      if (!fault.empty()) return usage(fault);
+    }
   }
   int status = kExitDone;
   for (const Job& job : jobs)

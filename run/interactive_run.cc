@@ -113,7 +113,7 @@ void WriteOutput(const Program& program, RunState& s) {
     name.is_input = output.fixed_name && s.fs.SameFile(input_name, name.file_name);
     names.push_back(std::move(name));
   }
-  FileWriting writing(program, s.fs, names);
+  FileWriting writing(program, s.fs, names, s.settings.formats);
 
   c.SetForeground(kYellow);
   s.progress_bar.DrawTrack();
@@ -155,6 +155,11 @@ void WriteOutput(const Program& program, RunState& s) {
     }
     for (const auto& [note, name] : report.earlier_stayed) {
       s.notes.push_back(Utf8ToCp857(note) + name);
+    }
+    for (const OutputName& document : writing.document_names()) {
+      s.notes.push_back(
+          Utf8ToCp857(document.shown_name.ends_with(".docx") ? "Word belgesi: " : "Web sayfası: ") +
+          document.shown_name);
     }
     for (const OutputName& name : names) {
       if (name.is_input) {

@@ -16,6 +16,10 @@ void OutputSet::Drop(int i) {
   e.dropped = true;
 }
 
+void OutputSet::Fail(int i, std::string reason) {
+  files_[static_cast<size_t>(i)].failure = std::move(reason);
+}
+
 OutputSet::Result OutputSet::CommitAll() {
   Result result;
   for (size_t k = 0; k < files_.size() && result.ok; ++k) {
@@ -23,6 +27,8 @@ OutputSet::Result OutputSet::CommitAll() {
     if (e.dropped) continue;
     if (!e.file) {
       result = {false, static_cast<int>(k), e.create_error, {}};
+    } else if (!e.failure.empty()) {
+      result = {false, static_cast<int>(k), e.failure, {}};
     } else if (!e.file->Close()) {
       result = {false, static_cast<int>(k), e.file->error(), {}};
     }

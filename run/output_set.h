@@ -26,6 +26,9 @@ class OutputSet {
   OutputFile* file(int i) { return files_[static_cast<size_t>(i)].file.get(); }
   /// Leaves file i out: its temporary file goes, its final name is kept.
   void Drop(int i);
+  /// Marks file i as failed for `reason` (Turkish, UTF-8): CommitAll then
+  /// puts none of the files in place.
+  void Fail(int i, std::string reason);
 
   struct Result {
     bool ok = true;
@@ -42,6 +45,7 @@ class OutputSet {
     std::string name;
     std::unique_ptr<OutputFile> file;
     std::string create_error;
+    std::string failure;  ///< a failure the writer found, not the file
     bool dropped = false;
   };
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "formats/documents.h"
 #include "run/bar_cells.h"
 #include "run/two_part_reading.h"
 
@@ -20,7 +21,60 @@ class WithoutParts : public InputFile {
   InputFile& input_;
 };
 
+/// An output file whose bytes are also kept in memory, for the documents
+/// made from it; `file` may be null (the bytes are only kept).
+class KeptOutput : public OutputFile {
+ public:
+  explicit KeptOutput(OutputFile* file) : file_(file) {}
+  void Write(const void* p, size_t n) override {
+    if (file_ != nullptr) file_->Write(p, n);
+    kept_.Write(p, n);
+  }
+  bool Close() override { return file_ == nullptr || file_->Close(); }
+  bool Commit() override { return file_ == nullptr || file_->Commit(); }
+  bool Undo() override { return file_ == nullptr || file_->Undo(); }
+  std::string error() const override { return file_ != nullptr ? file_->error() : ""; }
+  const GatheredOutput& kept() const { return kept_; }
+
+ private:
+  OutputFile* file_;
+  GatheredOutput kept_;
+};
+
+/// The text files the documents are made from: the index and its problem
+/// file, or the frequency list.
+constexpr size_t kDocumentSources = 2;
+
+/// A text file's bytes in UTF-8: as they are, or read as Windows-1254.
+std::string AsUtf8(std::string bytes, TextEncoding encoding) {
+  if (IsUtf8(encoding)) return bytes;
+  std::string utf8;
+  AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), utf8);
+  return utf8;
+}
+
 }  // namespace
+
+std::vector<OutputName> DocumentNames(const OutputName& text, uint32_t formats) {
+  constexpr std::pair<OutputFormat, std::string_view> kEndings[] = {
+      {kFormatDocx, ".docx"},
+      {kFormatHtml, ".html"},
+  };
+  const auto renamed = [](const std::string& name, std::string_view ending) {
+    const size_t dot = name.rfind('.');
+    std::string renamed_name = dot == std::string::npos ? name : name.substr(0, dot);
+    return renamed_name.append(ending);
+  };
+  std::vector<OutputName> names;
+  for (const auto& [format, ending] : kEndings) {
+    if ((formats & format) == 0) continue;
+    OutputName name;
+    name.file_name = renamed(text.file_name, ending);
+    name.shown_name = renamed(text.shown_name, ending);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
 
 ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
                        RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
@@ -68,6 +122,7 @@ WriteOptions OptionsOf(bool with_counts, const RunSettings& settings, TextEncodi
   options.alphabet = settings.alphabet.get();
   options.spellings = spellings;
   options.locations_by_number = settings.locations_by_number;
+  options.tilde_forms = settings.tilde_forms;
   return options;
 }
 
@@ -76,8 +131,10 @@ void SortRecords(RecordList& records, PhaseProgress& progress) {
   records.Sort(1, records.size(), &steps);
 }
 
-FileWriting::FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names)
-    : program_(program), fs_(fs), names_(std::move(names)), set_(fs) {
+FileWriting::FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names,
+                         uint32_t formats)
+    : program_(program), fs_(fs), names_(std::move(names)), formats_(formats), set_(fs) {
+  for (OutputName& name : DocumentNames(names_[0], formats_)) names_.push_back(std::move(name));
   for (const OutputName& name : names_) {
     index_in_set_.push_back(name.is_input ? -1 : set_.Add(name.file_name));
   }
@@ -89,19 +146,71 @@ void FileWriting::Write(const RecordList& records, const WriteOptions& options,
                         PhaseProgress& progress) {
   std::vector<std::unique_ptr<TextOutput>> outputs;
   std::vector<TextOutput*> files;
-  for (int k : index_in_set_) {
-    outputs.push_back(std::make_unique<TextOutput>(k < 0 ? nullptr : set_.file(k), options.encoding,
+  std::vector<std::unique_ptr<KeptOutput>> kept;
+  for (size_t i = 0; i < program_.outputs.size(); ++i) {
+    const int k = index_in_set_[i];
+    OutputFile* file = k < 0 ? nullptr : set_.file(k);
+    if (formats_ != 0 && i < kDocumentSources) {
+      kept.push_back(std::make_unique<KeptOutput>(file));
+      file = kept.back().get();
+    }
+    outputs.push_back(std::make_unique<TextOutput>(file, options.encoding,
                                                    &options.alphabet_in_use().characters()));
     files.push_back(outputs.back().get());
   }
   result_ = program_.write(records, options, files, progress);
-  // The outputs hand what they gathered to the files as they go.
+  if (formats_ == 0) return;
+  outputs.clear();  // each hands the rest of its bytes to its file
+  std::string texts[kDocumentSources];
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i]->kept().failed()) {
+      for (size_t d = program_.outputs.size(); d < names_.size(); ++d) {
+        if (index_in_set_[d] >= 0) set_.Fail(index_in_set_[d], "bellek yetmedi");
+      }
+      return;
+    }
+    texts[i] = AsUtf8(kept[i]->kept().Text(), options.encoding);
+  }
+  WriteDocuments(texts, options);
+}
+
+void FileWriting::WriteDocuments(const std::string* texts, const WriteOptions& options) {
+  // The title is the text's base name: the index file's name without the
+  // program's ending for it.
+  std::string title = FileNameOf(names_[0].file_name);
+  if (title.ends_with(program_.outputs[0].suffix)) {
+    title.resize(title.size() - program_.outputs[0].suffix.size());
+  }
+  const DocumentInfo info{title, &options.alphabet_in_use(), options.tilde_forms};
+  IndexText index;
+  ListText list;
+  if (program_.has_locations) {
+    index = ReadIndexText(texts[0], result_.keep[1] ? texts[1] : std::string(), *info.alphabet);
+  } else {
+    list = ReadListText(texts[0]);
+  }
+  size_t d = program_.outputs.size();
+  for (const OutputFormat format : {kFormatDocx, kFormatHtml}) {
+    if ((formats_ & format) == 0) continue;
+    const int k = index_in_set_[d++];
+    OutputFile* file = k < 0 ? nullptr : set_.file(k);
+    if (file == nullptr) continue;
+    std::string error;
+    if (program_.has_locations) {
+      error = format == kFormatDocx ? WriteIndexDocx(index, info, *file)
+                                    : WriteIndexHtml(index, info, *file);
+    } else {
+      error = format == kFormatDocx ? WriteListDocx(list, info, *file)
+                                    : WriteListHtml(list, info, *file);
+    }
+    if (!error.empty()) set_.Fail(k, error);
+  }
 }
 
 WriteReport FileWriting::Commit() {
   WriteReport report;
   report.result = result_;
-  for (size_t k = 0; k < names_.size(); ++k) {
+  for (size_t k = 0; k < program_.outputs.size(); ++k) {
     if (!result_.keep[k] && index_in_set_[k] >= 0) set_.Drop(index_in_set_[k]);
   }
   OutputSet::Result committed = set_.CommitAll();
@@ -121,7 +230,7 @@ WriteReport FileWriting::Commit() {
   // A file the writer left out may have an earlier file of its name that
   // would now mislead (a problem file of a run with problems); it goes, but
   // only after a run whose files are all in place.
-  for (size_t k = 0; k < names_.size(); ++k) {
+  for (size_t k = 0; k < program_.outputs.size(); ++k) {
     const OutputSpec& output = program_.outputs[k];
     if (result_.keep[k] || names_[k].is_input || output.note_when_earlier_stays.empty()) continue;
     if (!fs_.Remove(names_[k].file_name)) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,13 +84,21 @@ struct WriteReport {
   WriteResult result;
 };
 
+/// The documents written beside a program's first text file (<base>Dizin.txt,
+/// named `text`) in `formats` (OutputFormat bits): <base>Dizin.docx and
+/// <base>Dizin.html, in that order.
+std::vector<OutputName> DocumentNames(const OutputName& text, uint32_t formats);
+
 /// Writing a program's files from the sorted records: the files are
 /// created (as temporary files) when this is made, written by Write, and put
 /// in place together by Commit only when all were written completely.
 class FileWriting {
  public:
-  /// `names` has one entry per output of the program.
-  FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names);
+  /// `names` has one entry per output of the program; the documents of
+  /// `formats` (OutputFormat bits) are written besides, made from the text
+  /// files as written.
+  FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names,
+              uint32_t formats = 0);
   ~FileWriting();
 
   /// Formats the records into the files.
@@ -97,10 +106,21 @@ class FileWriting {
   /// Puts the files in place, or none of them when one failed.
   WriteReport Commit();
 
+  /// The documents written besides the program's text files.
+  std::span<const OutputName> document_names() const {
+    return std::span<const OutputName>(names_).subspan(program_.outputs.size());
+  }
+
  private:
+  /// Makes the documents from the text files just written (`texts`, as the
+  /// files hold them).
+  void WriteDocuments(const std::string* texts, const WriteOptions& options);
+
   const Program& program_;
   FileSystem& fs_;
+  /// The program's outputs, then the documents.
   std::vector<OutputName> names_;
+  uint32_t formats_;
   OutputSet set_;
   std::vector<int> index_in_set_;  ///< -1 for a file left out
   WriteResult result_;

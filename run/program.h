@@ -86,6 +86,9 @@ struct WriteOptions {
   const ShownSpellings* spellings = nullptr;
   /// The index's locations sort by their numbers (2 before 10).
   bool locations_by_number = false;
+  /// The documents written beside the text files print sub-entries with a
+  /// tilde for the head ("~+de").
+  bool tilde_forms = false;
 
   const Alphabet& alphabet_in_use() const {
     return alphabet != nullptr ? *alphabet : Alphabet::BuiltIn();

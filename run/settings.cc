@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/documents.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
@@ -102,6 +103,30 @@ bool LoadAlphabet(FileSystem& fs, const std::string& folder, const std::string& 
 
 }  // namespace
 
+bool ParseFormats(std::string_view list, uint32_t& formats, std::string& error) {
+  formats = 0;
+  while (!list.empty()) {
+    const size_t end = list.find_first_of(", ");
+    const std::string_view name = list.substr(0, end);
+    list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    if (name.empty()) continue;
+    const std::string plain = Plain(name);
+    if (plain == "docx") {
+      formats |= kFormatDocx;
+    } else if (plain == "html") {
+      formats |= kFormatHtml;
+    } else {
+      error = std::string("bilinmeyen biçim: \"").append(name).append("\" (docx, html olabilir)");
+      return false;
+    }
+  }
+  if (formats == 0) {
+    error = "biçim için docx, html ya da ikisini yazınız";
+    return false;
+  }
+  return true;
+}
+
 bool ParseSettings(std::string_view file, RunChoices& choices, std::string& error) {
   const std::string text = AsUtf8(file);
   std::string_view rest = text;
@@ -139,10 +164,24 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
         return false;
       }
       choices.locations_by_number = plain_value == "sayi";
+    } else if (key == "bicim") {
+      uint32_t formats = 0;
+      std::string fault;
+      if (!ParseFormats(value, formats, fault)) {
+        error = LineError(number, fault);
+        return false;
+      }
+      choices.formats = formats;
+    } else if (key == "alt madde") {
+      if (value != "~" && plain_value != "dizindeki") {
+        error = LineError(number, "alt madde için \"~\" ya da \"dizindeki\" yazınız");
+        return false;
+      }
+      choices.tilde_forms = value == "~";
     } else {
       error =
           LineError(number, "bilinmeyen ayar: \"" + std::string(Trimmed(line.substr(0, equals))) +
-                                "\" (alfabe, yazım, yer sırası olabilir)");
+                                "\" (alfabe, yazım, yer sırası, biçim, alt madde olabilir)");
       return false;
     }
     if (rest.empty()) break;
@@ -198,6 +237,8 @@ bool LoadSettings(FileSystem& fs, const std::string& folder, const RunChoices& c
   settings.as_written = command_line.as_written.value_or(from_file.as_written.value_or(false));
   settings.locations_by_number =
       command_line.locations_by_number.value_or(from_file.locations_by_number.value_or(false));
+  settings.formats = command_line.formats.value_or(from_file.formats.value_or(0));
+  settings.tilde_forms = command_line.tilde_forms.value_or(from_file.tilde_forms.value_or(false));
   return true;
 }
 

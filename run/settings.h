@@ -6,11 +6,16 @@
 //   alfabe = osmanlica-alfabe.txt     the alphabet file ("-": the built-in one)
 //   yazım = metindeki                 heads as the text writes them ("küçük")
 //   yer sırası = sayı                 locations by their numbers ("metin")
+//   biçim = docx html                 a Word document and a web page besides
+//   alt madde = ~                     the documents' sub-entries with a tilde
+//                                     for the head ("dizindeki": as the
+//                                     index's text shows them)
 //
 // Keys and values may leave out the Turkish letters ("yazim", "yer sirasi",
 // "sayi"). A file name in it is taken from the settings file's folder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +34,14 @@ struct RunChoices {
   std::optional<std::string> alphabet;
   std::optional<bool> as_written;
   std::optional<bool> locations_by_number;
+  /// The formats written beside the text files (OutputFormat bits).
+  std::optional<uint32_t> formats;
+  std::optional<bool> tilde_forms;
 };
+
+/// Reads a list of formats ("docx,html", "docx html") into OutputFormat
+/// bits. False with `error` (UTF-8) naming a format it does not know.
+bool ParseFormats(std::string_view list, uint32_t& formats, std::string& error);
 
 /// Reads a settings file's bytes into `choices`. False with `error` (UTF-8,
 /// "satır 2: ...") on a line it does not take.
@@ -40,6 +52,8 @@ struct RunSettings {
   std::shared_ptr<const Alphabet> alphabet;  ///< null: the built-in one
   bool as_written = false;
   bool locations_by_number = false;
+  uint32_t formats = 0;  ///< OutputFormat bits
+  bool tilde_forms = false;
 
   /// The name of the alphabet, as the screens and the summary give it;
   /// empty for the built-in one.

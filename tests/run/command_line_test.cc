@@ -345,10 +345,11 @@ TEST(CommandLineTest, HelpAndVersion) {
   for (const char* flag : {"-h", "--help"}) {
     Call call = CallProgram(kIndexProgram, fs, {flag, "--bogus"});
     EXPECT_EQ(call.status, kExitDone);
-    EXPECT_EQ(
-        call.out.rfind(
-            "Kullanım: kavinta23 [-c] [-a ALFABE] [-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...", 0),
-        0u);
+    EXPECT_EQ(call.out.rfind(
+                  "Kullanım: kavinta23 [-c] [-a ALFABE] [-f BİÇİM] [-o KLASÖR] [-j N] [-q] [-n AD] "
+                  "DOSYA...",
+                  0),
+              0u);
     EXPECT_NE(call.out.find("cilt1MBS.txt"), std::string::npos);
     EXPECT_NE(call.out.find("  3  bir çıkış dosyası yazılamadı"), std::string::npos);
   }
