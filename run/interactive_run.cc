@@ -150,16 +150,19 @@ void WriteOutput(const Program& program, RunState& s) {
       s.notes.insert(s.notes.begin(),
                      Utf8ToCp857("Başında UTF-8 işareti var; metin Windows-1254 okundu."));
     }
+    // The documents on one line, before the padding note: the notes have
+    // three rows.
+    std::string documents;
+    for (const OutputName& document : writing.document_names()) {
+      documents.append(documents.empty() ? Utf8ToCp857("Ayrıca yazıldı: ") : ", ")
+          .append(document.shown_name);
+    }
+    if (!documents.empty()) s.notes.push_back(documents);
     if (s.locations_need_padding) {
       for (std::string_view line : kPaddingNote) s.notes.push_back(Utf8ToCp857(line));
     }
     for (const auto& [note, name] : report.earlier_stayed) {
       s.notes.push_back(Utf8ToCp857(note) + name);
-    }
-    for (const OutputName& document : writing.document_names()) {
-      s.notes.push_back(
-          Utf8ToCp857(document.shown_name.ends_with(".docx") ? "Word belgesi: " : "Web sayfası: ") +
-          document.shown_name);
     }
     for (const OutputName& name : names) {
       if (name.is_input) {

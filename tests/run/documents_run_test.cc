@@ -138,8 +138,7 @@ TEST(DocumentsRunTest, TheInteractiveRunShowsTheDocumentsOrTheFault) {
     EXPECT_EQ(run.state->outcome, Outcome::kGoOn);
     EXPECT_TRUE(fs.files.count("xDizin.docx") && fs.files.count("xDizin.html"));
     const std::string screen = run.console.Dump();
-    EXPECT_NE(screen.find("Word belgesi: xDizin.docx"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Web sayfası: xDizin.html"), std::string::npos) << screen;
+    EXPECT_EQ(run.From25(18), "Ayrıca yazıldı: xDizin.docx, xDizin.html") << screen;
   }
 }
 
