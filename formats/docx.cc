@@ -151,10 +151,10 @@ std::string CoreProperties(std::string_view title) {
   return s;
 }
 
-/// A section's properties: an A4 page, its columns, how it begins.
-std::string SectionProperties(int columns, DocxDocument::SectionStart start) {
-  std::string s = "<w:sectPr>";
-  if (start == DocxDocument::SectionStart::kContinuous) s += "<w:type w:val=\"continuous\"/>";
+/// A section's properties: it begins on the page of the one before it, an
+/// A4 page, its columns.
+std::string SectionProperties(int columns) {
+  std::string s = "<w:sectPr><w:type w:val=\"continuous\"/>";
   s += "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
        "w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
        "<w:cols w:num=\"";
@@ -256,14 +256,29 @@ DocxDocument::DocxDocument(OutputFile& out, std::string_view title) : zip_(out) 
   part("word/document.xml", body);
 }
 
-void DocxDocument::BeginParagraph(Style style) {
-  EndParagraph();
+void DocxDocument::BeginBlock() {
+  EndTable();
+  if (ended_section_.empty()) {
+    EndParagraph();
+  } else if (paragraph_open_) {
+    EndParagraph(ended_section_);
+  } else {
+    // After a table: a paragraph of its own carries the section's end.
+    zip_.Write("<w:p><w:pPr>");
+    zip_.Write(ended_section_);
+    zip_.Write("</w:pPr></w:p>");
+  }
+  ended_section_.clear();
+  section_empty_ = false;
+}
+
+void DocxDocument::BeginParagraph(Style style, bool new_page) {
+  BeginBlock();
   properties_ = "<w:pStyle w:val=\"";
   properties_ += StyleId(style);
-  properties_ += "\"/>";
+  properties_ += new_page ? "\"/><w:pageBreakBefore/>" : "\"/>";
   runs_.clear();
   paragraph_open_ = true;
-  section_empty_ = false;
   ends_in_table_ = false;
 }
 
@@ -285,23 +300,14 @@ void DocxDocument::EndParagraph(std::string_view section) {
   zip_.Write("</w:p>");
 }
 
-void DocxDocument::NewSection(int columns, SectionStart start) {
+void DocxDocument::NewSection(int columns) {
   EndTable();
-  if (!section_empty_) {
-    const std::string section = SectionProperties(columns_, start_);
-    if (paragraph_open_) {
-      EndParagraph(section);
-    } else {
-      // After a table: a paragraph of its own carries the section's end.
-      zip_.Write("<w:p><w:pPr>");
-      zip_.Write(section);
-      zip_.Write("</w:pPr></w:p>");
-    }
-  }
+  // The end goes into the section's last paragraph once the next section
+  // has something in it; a document whose last section stays empty ends
+  // with the section before it instead.
+  if (!section_empty_) ended_section_ = SectionProperties(columns_);
   columns_ = columns;
-  start_ = start;
   section_empty_ = true;
-  ends_in_table_ = false;
 }
 
 void DocxDocument::TableCell(Style style, std::string_view utf8, int width, bool right) {
@@ -323,8 +329,7 @@ void DocxDocument::TableCell(Style style, std::string_view utf8, int width, bool
 }
 
 void DocxDocument::BeginTable(std::string_view left_heading, std::string_view right_heading) {
-  EndParagraph();
-  EndTable();
+  BeginBlock();
   zip_.Write("<w:tbl><w:tblPr><w:tblW w:w=\"");
   zip_.Write(std::to_string(kLeftColumn + kRightColumn));
   zip_.Write("\" w:type=\"dxa\"/><w:tblBorders><w:top ");
@@ -342,7 +347,6 @@ void DocxDocument::BeginTable(std::string_view left_heading, std::string_view ri
   TableCell(Style::kTableHeading, right_heading, kRightColumn, true);
   zip_.Write("</w:tr>");
   table_open_ = true;
-  section_empty_ = false;
 }
 
 void DocxDocument::TableRow(std::string_view left, std::string_view right) {
@@ -364,7 +368,7 @@ std::string DocxDocument::Finish() {
   EndTable();
   // Word ends a body with a paragraph, never with a table.
   if (ends_in_table_) zip_.Write("<w:p/>");
-  zip_.Write(SectionProperties(columns_, start_));
+  zip_.Write(ended_section_.empty() ? SectionProperties(columns_) : ended_section_);
   zip_.Write("</w:body></w:document>");
   zip_.Finish();
   return zip_.error();

@@ -27,28 +27,27 @@ class DocxDocument {
     kTableHeading,   ///< "Tablo Başlığı": a table's heading row, bold
   };
 
-  /// How a section begins: on the page of the one before it, or on a page
-  /// of its own.
-  enum class SectionStart { kContinuous, kNewPage };
-
   /// Starts the document in `out`; `title` (UTF-8) is also its title among
   /// the document's properties. The first section has one column.
   DocxDocument(OutputFile& out, std::string_view title);
 
-  /// Begins a paragraph of `style`; its text follows in runs.
-  void BeginParagraph(Style style);
+  /// Begins a paragraph of `style`, at the top of a new page where asked;
+  /// its text follows in runs.
+  void BeginParagraph(Style style, bool new_page = false);
   /// A run of text in the open paragraph, as its style shows it.
   void Run(std::string_view utf8);
   /// A paragraph of one run.
-  void Paragraph(Style style, std::string_view utf8) {
-    BeginParagraph(style);
+  void Paragraph(Style style, std::string_view utf8, bool new_page = false) {
+    BeginParagraph(style, new_page);
     Run(utf8);
   }
 
   /// Ends the section so far; what follows is laid out in `columns` (1, or
-  /// 2 as books print indexes) and begins as `start` says. A section with
-  /// nothing in it is left out.
-  void NewSection(int columns, SectionStart start);
+  /// 2 as books print indexes) on the same page. Word and LibreOffice then
+  /// balance the columns of the section before on its last page (they
+  /// would not before a section that begins a page: a paragraph that does
+  /// serves instead). A section with nothing in it is left out.
+  void NewSection(int columns);
 
   /// Begins a table of two columns, text on the left and a number on the
   /// right (aligned right), under a heading row that Word repeats at the
@@ -64,6 +63,9 @@ class DocxDocument {
   std::string Finish();
 
  private:
+  /// Before a paragraph or a table: writes the paragraph before it, with
+  /// the end of the section before it if there is one.
+  void BeginBlock();
   /// Writes the paragraph being made, with `section` (a section's
   /// properties, or nothing) among its properties.
   void EndParagraph(std::string_view section = {});
@@ -76,8 +78,8 @@ class DocxDocument {
   bool table_open_ = false;
   bool section_empty_ = true;
   bool ends_in_table_ = false;
+  std::string ended_section_;  // the properties of the section ended last, not yet written
   int columns_ = 1;
-  SectionStart start_ = SectionStart::kNewPage;
 };
 
 /// `text` (UTF-8) escaped for XML character data and attribute values,

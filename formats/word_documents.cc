@@ -9,7 +9,6 @@ namespace kavinta {
 namespace {
 
 using Style = DocxDocument::Style;
-using SectionStart = DocxDocument::SectionStart;
 
 /// A sub-entry's line: its form, a space, its locations, a location that
 /// stands there several times in a row printed once with their number
@@ -73,13 +72,13 @@ std::string WriteIndexDocx(const IndexText& index, const DocumentInfo& info, Out
   doc.Paragraph(Style::kTitle, info.title);
   doc.Paragraph(Style::kText, index.alphabet_line);
   // The index in two columns, as books print it, on the title's page.
-  doc.NewSection(2, SectionStart::kContinuous);
+  doc.NewSection(2);
   WriteHeads(index, info.tilde_forms, doc);
-  // The problem words, for the editor rather than the book, on a page of
+  // The problem words, for the editor rather than the book, from a page of
   // their own; the totals after them, or after the index.
-  doc.NewSection(1, index.problems.empty() ? SectionStart::kContinuous : SectionStart::kNewPage);
+  doc.NewSection(1);
   if (!index.problems.empty()) {
-    doc.Paragraph(Style::kLetterHeading, "Sorunlu kelimeler");
+    doc.Paragraph(Style::kLetterHeading, "Sorunlu kelimeler", true);
     for (std::string_view problem : index.problems) doc.Paragraph(Style::kText, problem);
   }
   WriteTotals(index.totals, doc);

@@ -43,24 +43,23 @@ TEST(DocxTest, AReaderFindsTheStyledParagraphsSectionsAndTable) {
     GTEST_SKIP() << "python3 is not here";
   }
   using Style = DocxDocument::Style;
-  using Start = DocxDocument::SectionStart;
   GatheredOutput out;
   {
     DocxDocument doc(out, "ornek & <1>");
     doc.Paragraph(Style::kTitle, "ornek");
-    doc.NewSection(2, Start::kContinuous);
+    doc.NewSection(2);
     doc.Paragraph(Style::kLetterHeading, "Ç");
     doc.Paragraph(Style::kHead, "çay");
     doc.BeginParagraph(Style::kSubEntry);
     doc.Run("ç.+de ");
     doc.Run("2, 11 & 12a (3)");
     doc.Paragraph(Style::kHead, "ḥāl <İstanbul> \xFF");
-    doc.NewSection(1, Start::kNewPage);  // nothing in it: left out
-    doc.NewSection(1, Start::kContinuous);
+    doc.NewSection(1);  // nothing in it: left out
+    doc.NewSection(1);
     doc.BeginTable("Kelime", "Sayı");
     doc.TableRow("öğüt", "12");
-    doc.NewSection(1, Start::kNewPage);
-    doc.Paragraph(Style::kText, "Toplam kelime: 12");
+    doc.NewSection(1);
+    doc.Paragraph(Style::kText, "Toplam kelime: 12", true);
     doc.BeginTable("Kelime", "Sayı");
     doc.TableRow("şüphe", "3");
     ASSERT_EQ(doc.Finish(), "");
@@ -105,7 +104,9 @@ TEST(DocxTest, AReaderFindsTheStyledParagraphsSectionsAndTable) {
       "            lines.append('row ' + ' | '.join(cells) + header)\n"
       "        continue\n"
       "    if block.tagName == 'w:p' and block.getElementsByTagName('w:pStyle'):\n"
-      "        lines.append(style(block) + '|' + text(block))\n"
+      "        new_page = block.getElementsByTagName('w:pageBreakBefore')\n"
+      "        lines.append(style(block) + '|' + text(block) + (' (new page)' if new_page else "
+      "''))\n"
       "    for s in block.getElementsByTagName('w:sectPr') + "
       "([block] if block.tagName == 'w:sectPr' else []):\n"
       "        start = s.getElementsByTagName('w:type')\n"
@@ -119,7 +120,7 @@ TEST(DocxTest, AReaderFindsTheStyledParagraphsSectionsAndTable) {
   EXPECT_EQ(ReadFileBytes("lines.txt"),
             "title ornek & <1>\n"
             "Başlık (bold)|ornek\n"
-            "section 1 11906x16838\n"
+            "section 1 continuous 11906x16838\n"
             "Harf Başlığı (bold)|Ç\n"
             "Dizin Başı (bold)|çay\n"
             "Dizin Alt (indented)|ç.+de 2, 11 & 12a (3)\n"
@@ -128,10 +129,10 @@ TEST(DocxTest, AReaderFindsTheStyledParagraphsSectionsAndTable) {
             "row Tablo Başlığı (bold):Kelime | Tablo Başlığı (bold):Sayı (right) (repeated)\n"
             "row Dizin Metni:öğüt | Dizin Metni:12 (right)\n"
             "section 1 continuous 11906x16838\n"
-            "Dizin Metni|Toplam kelime: 12\n"
+            "Dizin Metni|Toplam kelime: 12 (new page)\n"
             "row Tablo Başlığı (bold):Kelime | Tablo Başlığı (bold):Sayı (right) (repeated)\n"
             "row Dizin Metni:şüphe | Dizin Metni:3 (right)\n"
-            "section 1 11906x16838");
+            "section 1 continuous 11906x16838");
 }
 
 }  // namespace
