@@ -23,8 +23,10 @@ constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
 constexpr uint64_t kMost = std::numeric_limits<uint32_t>::max();
 
 // The deflater: raw deflate (no zlib header), as ZIP stores it, at the
-// fastest level; XML of short paragraphs repeats so much that the slower
-// levels gain little (see the report of the index writer's measurements).
+// fastest level. XML of short paragraphs repeats so much that the slower
+// levels gain little: the body of an index of 5 million words (170 MB of
+// XML) deflates to 17 MB in under a second at level 1; level 6 takes about
+// three times as long for 15 % less, level 9 twenty times.
 constexpr int kLevel = 1;
 constexpr int kWindowBits = -15;
 constexpr int kMemoryLevel = 8;
@@ -111,7 +113,6 @@ void ZipWriter::Put(std::string_view bytes) {
 
 bool ZipWriter::Ready() {
   if (deflater_) return true;
-  if (failed()) return false;
   auto deflater = std::make_unique<Deflater>();
   deflater->stream.zalloc = ReserveForZlib;
   deflater->stream.zfree = ReleaseForZlib;
@@ -132,7 +133,7 @@ void ZipWriter::BeginEntry(std::string_view name) {
   if (name.size() > 0xFFFF || entries_.size() >= 0xFFFE || written_ >= kMost) {
     Fail(Failure::kTooLarge);
   }
-  if (!Ready()) return;
+  if (failed() || !Ready()) return;
   deflateReset(&deflater_->stream);
   entry_ = Entry{std::string(name), 0, 0, 0, static_cast<uint32_t>(written_)};
   entry_size_ = 0;

@@ -10,7 +10,8 @@
 // A container that would need ZIP64 (an entry or the whole of 4 GiB or
 // more, or 65,535 entries or more) fails: Finish says so and writes no
 // directory. Memory the deflater cannot have fails the same way, never
-// with an exception.
+// with an exception. What was written before a failure stays in the
+// output, which its writer then does not put in place.
 #pragma once
 
 #include <cstdint>
