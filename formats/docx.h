@@ -1,13 +1,16 @@
 // A Word document (Office Open XML, .docx) as the programs write one beside
 // their text files: paragraphs in named styles that an editor restyles at
-// once (a head, a sub-entry, a letter's heading), on pages of one or two
-// columns, packed in a ZIP container (zip_writer.h). Text is given in
-// UTF-8 and escaped here.
+// once (a head, a sub-entry, a letter's heading), tables of two columns, on
+// A4 pages in sections of one or two columns, packed in a ZIP container
+// (zip_writer.h). The body goes through the deflater as it is made, so that
+// the document of a large index is never held whole; only the paragraph
+// being made is. Text is given in UTF-8 and escaped here.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "formats/zip_writer.h"
 #include "os/file_system.h"
 
 namespace kavinta {
@@ -17,39 +20,79 @@ class DocxDocument {
   /// The paragraph styles, each with its name as Word shows it.
   enum class Style {
     kTitle,          ///< "Başlık": the document's title
-    kLetterHeading,  ///< "Harf Başlığı": a letter of the alphabet
+    kLetterHeading,  ///< "Harf Başlığı": a letter of the alphabet, or a part's heading
     kHead,           ///< "Dizin Başı": a head, bold
     kSubEntry,       ///< "Dizin Alt": a sub-entry, indented below its head
-    kText,           ///< "Dizin Metni": any other line (totals, notes)
+    kText,           ///< "Dizin Metni": any other line (totals, notes, table cells)
+    kTableHeading,   ///< "Tablo Başlığı": a table's heading row, bold
   };
 
-  /// `columns`: 1, or 2 as books print indexes.
-  explicit DocxDocument(int columns) : columns_(columns) {}
+  /// Starts the document in `out`; `title` (UTF-8) is also its title among
+  /// the document's properties. The first section has one column.
+  DocxDocument(OutputFile& out, std::string_view title);
 
-  /// Begins a paragraph of `style`; its text follows in runs.
-  void BeginParagraph(Style style);
-  /// A run of text in the open paragraph, bold where asked.
-  void Run(std::string_view utf8, bool bold = false);
+  /// Begins a paragraph of `style`, at the top of a new page where asked;
+  /// its text follows in runs.
+  void BeginParagraph(Style style, bool new_page = false);
+  /// A run of text in the open paragraph, as its style shows it.
+  void Run(std::string_view utf8);
   /// A paragraph of one run.
-  void Paragraph(Style style, std::string_view utf8, bool bold = false) {
-    BeginParagraph(style);
-    Run(utf8, bold);
+  void Paragraph(Style style, std::string_view utf8, bool new_page = false) {
+    BeginParagraph(style, new_page);
+    Run(utf8);
   }
 
-  /// Packs the document into `out`; false when its container could not be
-  /// made (ZipWriter::Finish).
-  bool WriteTo(OutputFile& out);
+  /// Ends the section so far; what follows is laid out in `columns` (1, or
+  /// 2 as books print indexes) on the same page. Word and LibreOffice then
+  /// balance the columns of the section before on its last page (they
+  /// would not before a section that begins a page: a paragraph that does
+  /// serves instead). A section with nothing in it is left out.
+  void NewSection(int columns);
+
+  /// Begins a table of two columns, text on the left and a number on the
+  /// right (aligned right), under a heading row that Word repeats at the
+  /// top of every page the table runs on.
+  void BeginTable(std::string_view left_heading, std::string_view right_heading);
+  /// A row of the table begun last.
+  void TableRow(std::string_view left, std::string_view right);
+  void EndTable();
+
+  /// Ends the document and packs its container; empty, or what went wrong
+  /// (Turkish: ZipWriter::error()). A failure of `out` itself is `out`'s to
+  /// report.
+  std::string Finish();
 
  private:
-  void EndParagraph();
+  /// Before a paragraph or a table: writes the paragraph before it, with
+  /// the end of the section before it if there is one.
+  void BeginBlock();
+  /// Writes the paragraph being made, with `section` (a section's
+  /// properties, or nothing) among its properties.
+  void EndParagraph(std::string_view section = {});
+  void TableCell(Style style, std::string_view utf8, int width, bool right);
 
-  int columns_;
-  std::string body_;  // the body's paragraphs, XML
-  bool open_ = false;
+  ZipWriter zip_;
+  std::string properties_;  // of the paragraph being made
+  std::string runs_;        // its runs
+  bool paragraph_open_ = false;
+  bool table_open_ = false;
+  bool section_empty_ = true;
+  bool ends_in_table_ = false;
+  std::string ended_section_;  // the properties of the section ended last, not yet written
+  int columns_ = 1;
 };
 
-/// `text` (UTF-8) escaped for XML character data and attribute values; a
-/// character XML 1.0 does not allow (a control character) is left out.
-std::string XmlEscaped(std::string_view text);
+/// `text` (UTF-8) escaped for XML character data and attribute values,
+/// appended to `out`: a character XML 1.0 does not allow (a control
+/// character) is left out, and a byte that is no part of valid UTF-8
+/// becomes U+FFFD, so that a reader never refuses the document.
+void AppendXmlEscaped(std::string& out, std::string_view text);
+
+/// AppendXmlEscaped into a string of its own.
+inline std::string XmlEscaped(std::string_view text) {
+  std::string out;
+  AppendXmlEscaped(out, text);
+  return out;
+}
 
 }  // namespace kavinta

@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""The index and frequency list Word documents as real readers open them.
+
+Usage: /usr/bin/python3 docx_check.py FOLDER
+
+FOLDER holds index.docx, list.docx and expected.txt, which lists after
+"== index" the index's paragraphs ("style name|text") and after "== list"
+the list's table rows ("word|count"), as the test that wrote them expects.
+Checked here:
+  - python-docx: the styles by name (Dizin Başı bold, Dizin Alt indented),
+    every paragraph in its style with its text, the heads bold by their
+    style alone (so that restyling Dizin Başı restyles every head), the
+    sections on A4 pages with their columns; the list's table, its heading
+    row repeated on every page and its counts aligned right;
+  - LibreOffice (soffice, headless, in a profile of its own): both documents
+    converted to text, which holds every paragraph and row in order, and to
+    PDF; poppler's pdftoppm makes a PNG of each PDF's first page, for a
+    person to look at (printed at the end).
+Exits 1 with the faults found.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+import docx
+from docx.enum.section import WD_SECTION
+from docx.enum.text import WD_ALIGN_PARAGRAPH
+from docx.oxml.ns import qn
+
+folder = sys.argv[1]
+faults = []
+
+
+def check(condition, what):
+    if not condition:
+        faults.append(what)
+
+
+def expected_lines():
+    parts, name = {}, None
+    with open(os.path.join(folder, "expected.txt"), encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("== "):
+                name = line[3:]
+                parts[name] = []
+            else:
+                parts[name].append(tuple(line.split("|", 1)))
+    return parts
+
+
+def columns(section):
+    cols = section._sectPr.find(qn("w:cols"))
+    return int(cols.get(qn("w:num"), "1")) if cols is not None else 1
+
+
+def check_index(path, paragraphs):
+    doc = docx.Document(path)
+    for name in ["Başlık", "Harf Başlığı", "Dizin Başı", "Dizin Alt", "Dizin Metni"]:
+        check(name in [s.name for s in doc.styles], "index: no style named " + name)
+    head, sub = doc.styles["Dizin Başı"], doc.styles["Dizin Alt"]
+    check(head.font.bold is True, "index: Dizin Başı is not bold")
+    check(sub.paragraph_format.left_indent and sub.paragraph_format.left_indent > 0,
+          "index: Dizin Alt has no left indent")
+    found = [(p.style.name, p.text) for p in doc.paragraphs]
+    check(found == paragraphs,
+          "index: the paragraphs differ:\n  found    %s\n  expected %s" % (found, paragraphs))
+    for p in doc.paragraphs:
+        if p.style.name == "Dizin Başı":
+            check(all(r.bold is None for r in p.runs),
+                  "index: head %r is bold by direct formatting, not by its style" % p.text)
+    layout = [(columns(s), s.start_type, round(s.page_width.mm), round(s.page_height.mm))
+              for s in doc.sections]
+    expected = [(1, WD_SECTION.CONTINUOUS, 210, 297), (2, WD_SECTION.CONTINUOUS, 210, 297),
+                (1, WD_SECTION.CONTINUOUS, 210, 297)]
+    check(layout == expected, "index: the sections are %s, not %s" % (layout, expected))
+
+
+def check_list(path, rows):
+    doc = docx.Document(path)
+    check(len(doc.tables) == 1, "list: %d tables, not 1" % len(doc.tables))
+    if not doc.tables:
+        return
+    table = doc.tables[0]
+    found = [tuple(c.text for c in row.cells) for row in table.rows]
+    check(found == rows, "list: the rows differ:\n  found    %s\n  expected %s" % (found, rows))
+    heading = table.rows[0]._tr
+    check(heading.trPr is not None and heading.trPr.find(qn("w:tblHeader")) is not None,
+          "list: the heading row is not repeated on every page")
+    for row in table.rows:
+        check(row.cells[1].paragraphs[0].alignment == WD_ALIGN_PARAGRAPH.RIGHT,
+              "list: the count %r is not aligned right" % row.cells[1].text)
+    check(doc.styles["Tablo Başlığı"].font.bold is True, "list: Tablo Başlığı is not bold")
+
+
+def libreoffice(documents, target, profile):
+    """One start of LibreOffice converting every document to `target`."""
+    command = ["soffice", "--headless", "--norestore",
+               "-env:UserInstallation=file://" + profile,
+               "--convert-to", target, "--outdir", folder] + documents
+    result = subprocess.run(command, capture_output=True, text=True, timeout=300)
+    check(result.returncode == 0, "soffice %s: %s %s" % (target, result.stdout, result.stderr))
+
+
+def check_text_order(path, texts):
+    """Every text is in the file at or after the end of the one before."""
+    if not os.path.exists(path):
+        faults.append("LibreOffice wrote no " + path)
+        return
+    with open(path, encoding="utf-8-sig") as f:
+        whole = f.read()
+    at = 0
+    for text in texts:
+        found = whole.find(text, at)
+        if found < 0:
+            faults.append("%s: %r is missing after character %d" % (path, text, at))
+            continue
+        at = found + len(text)
+
+
+expected = expected_lines()
+index_paragraphs = expected["index"]
+list_rows = expected["list"]
+index_path = os.path.join(folder, "index.docx")
+list_path = os.path.join(folder, "list.docx")
+check_index(index_path, index_paragraphs)
+check_list(list_path, list_rows)
+
+with tempfile.TemporaryDirectory() as profile:
+    libreoffice([index_path, list_path], "txt:Text (encoded):UTF8", profile)
+    libreoffice([index_path, list_path], "pdf", profile)
+check_text_order(os.path.join(folder, "index.txt"), [t for _, t in index_paragraphs if t])
+check_text_order(os.path.join(folder, "list.txt"), [t for row in list_rows for t in row])
+
+pictures = []
+for name in ["index", "list"]:
+    pdf = os.path.join(folder, name + ".pdf")
+    picture = os.path.join(folder, name + "-sayfa1")
+    result = subprocess.run(["pdftoppm", "-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile",
+                             pdf, picture], capture_output=True, text=True)
+    made = os.path.exists(picture + ".png") and os.path.getsize(picture + ".png") > 0
+    check(result.returncode == 0 and made,
+          "pdftoppm %s: %s" % (pdf, result.stderr))
+    pictures.append(picture + ".png")
+
+print("The first pages, for a person to look at: " + ", ".join(pictures))
+for fault in faults:
+    print("FAULT: " + fault, file=sys.stderr)
+sys.exit(1 if faults else 0)

@@ -1,0 +1,375 @@
+// The index and the frequency list as Word documents: the body as a reader
+// of the package finds it (read here, so that it runs under Wine too), the
+// memory the writer cannot have, and the documents as real readers open
+// them (python-docx, LibreOffice, poppler; tests/formats/docx_check.py).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/documents.h"
+#include "formats/zip_writer.h"
+#include "os/large_memory.h"
+#include "run/text_output.h"
+#include "tests/harness.h"
+
+namespace kavinta {
+namespace {
+
+/// A small index as its text files would give it: heads with Turkish
+/// letters and a transcription letter, counts (and a head without one), a
+/// head under no letter, a location repeated within its form, a problem
+/// word with a character XML escapes.
+IndexText SmallIndex() {
+  IndexText index;
+  index.alphabet_line = "Sıra: a b c ç d e f g ğ h/ḥ/ḫ ı i j k l m n o ö p r s ş t u ü v y z";
+  index.letters = {"ç", "h/ḥ/ḫ", "ı", "i", "ö", "ş", "ü"};
+  index.forms = {
+      {"1.", "12a"},                                         // 1923
+      {"ç.", "2, 11"},     {"ç.+de", "12a, 12a, 12a, 13b"},  // çay
+      {"ḥ.", "3b, 3b"},    {"ḥ.+ler", "7a"},                 // ḥāl
+      {"ı.", "5"},                                           // ılık
+      {"İ.", "1, 10, 10"},                                   // İzmir
+      {"ö.-üt", "44"},                                       // öğ-
+      {"ş.", "9"},                                           // şüphe
+      {"ü.", "8"},                                           // üzüm
+  };
+  index.heads = {
+      {"1923", 1, -1, 0, 1}, {"çay", 5, 0, 1, 2}, {"ḥāl", -1, 1, 3, 2},  {"ılık", 1, 2, 5, 1},
+      {"İzmir", 3, 3, 6, 1}, {"öğ-", 1, 4, 7, 1}, {"şüphe", 1, 5, 8, 1}, {"üzüm", 1, 6, 9, 1},
+  };
+  index.problems = {"gel.di-yor 011", "a&b<c 003"};
+  index.totals = {{"Toplam kelime", "12"}, {"Geçerli kelime", "10"}};
+  return index;
+}
+
+ListText SmallList() {
+  ListText list;
+  list.entries = {{"çay", 3}, {"ḥāl", 2}, {"İzmir", 1}, {"öğüt", 12345}, {"a&b", 1}};
+  list.totals = {{"Toplam kelime", "12351"}, {"Farklı kelime", "5"}};
+  return list;
+}
+
+// --- The package read back -------------------------------------------------
+
+uint32_t Little(const std::string& bytes, size_t at, int n) {
+  uint32_t v = 0;
+  for (int k = n - 1; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bytes[at + k]);
+  return v;
+}
+
+/// The parts of a ZIP container by name, inflated through its central
+/// directory, each checked against its CRC-32.
+std::map<std::string, std::string> Parts(const std::string& zip) {
+  std::map<std::string, std::string> parts;
+  if (zip.size() < 22 || Little(zip, zip.size() - 22, 4) != 0x06054B50) {
+    ADD_FAILURE() << "no end of the central directory";
+    return parts;
+  }
+  const uint32_t count = Little(zip, zip.size() - 12, 2);
+  size_t at = Little(zip, zip.size() - 6, 4);
+  for (uint32_t e = 0; e < count; ++e) {
+    const uint32_t crc = Little(zip, at + 16, 4), compressed = Little(zip, at + 20, 4);
+    const uint32_t size = Little(zip, at + 24, 4), name_length = Little(zip, at + 28, 2);
+    const uint32_t local = Little(zip, at + 42, 4);
+    const std::string name = zip.substr(at + 46, name_length);
+    at += 46 + name_length + Little(zip, at + 30, 2) + Little(zip, at + 32, 2);
+    const size_t data = local + 30 + Little(zip, local + 26, 2) + Little(zip, local + 28, 2);
+    std::string bytes(size, '\0');
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
+    z.avail_in = compressed;
+    z.next_out = reinterpret_cast<Bytef*>(bytes.data());
+    z.avail_out = size;
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << name;
+    EXPECT_EQ(z.total_out, size) << name;
+    inflateEnd(&z);
+    EXPECT_EQ(Crc32(0, bytes.data(), bytes.size()), crc) << name;
+    parts[name] = bytes;
+  }
+  return parts;
+}
+
+std::string Unescaped(std::string_view xml) {
+  std::string text;
+  const std::pair<std::string_view, char> entities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+  for (size_t k = 0; k < xml.size();) {
+    bool replaced = false;
+    for (const auto& [entity, c] : entities) {
+      if (xml.substr(k).starts_with(entity)) {
+        text += c;
+        k += entity.size();
+        replaced = true;
+      }
+    }
+    if (!replaced) text += xml[k++];
+  }
+  return text;
+}
+
+/// The value of attribute `name` in a tag ("w:val"), or "".
+std::string Attribute(std::string_view tag, std::string_view name) {
+  const size_t at = tag.find(std::string(name) + "=\"");
+  if (at == std::string_view::npos) return "";
+  const size_t from = at + name.size() + 2;
+  return std::string(tag.substr(from, tag.find('"', from) - from));
+}
+
+/// The body of word/document.xml, a line for each block: a paragraph as
+/// "StyleId|text", a table row as "row|left|right" ("header|..." for the
+/// heading row; ">" before a cell aligned right), " (new page)" after a
+/// paragraph that begins one, the end of a section as "section COLUMNS"
+/// (and " continuous" where it begins on the page before).
+std::vector<std::string> BodyLines(const std::string& xml) {
+  std::vector<std::string> lines;
+  std::string style, text, section, row;
+  bool in_row = false, header = false, right = false, new_page = false;
+  for (size_t at = xml.find("<w:body>"); at != std::string::npos && at < xml.size();) {
+    const size_t end = xml.find('>', at);
+    const std::string_view tag(xml.data() + at, end + 1 - at);
+    const std::string_view name = tag.substr(1, tag.find_first_of(" />", 2) - 1);
+    at = end + 1;
+    if (name == "w:p") {
+      style.clear(), text.clear(), section.clear(), right = false, new_page = false;
+      if (tag.ends_with("/>") && !in_row) lines.push_back("|");
+    } else if (name == "w:pStyle") {
+      style = Attribute(tag, "w:val");
+    } else if (name == "w:pageBreakBefore") {
+      new_page = true;
+    } else if (name == "w:jc") {
+      right = Attribute(tag, "w:val") == "right";
+    } else if (name == "w:t") {
+      const size_t close = xml.find("</w:t>", at);
+      text += Unescaped(std::string_view(xml).substr(at, close - at));
+      at = close;
+    } else if (name == "w:type") {
+      section += " continuous";
+    } else if (name == "w:cols") {
+      section = "section " + Attribute(tag, "w:num") + section;
+    } else if (name == "/w:p") {
+      if (in_row) {
+        row += (right ? "|>" : "|") + text;
+      } else {
+        if (!style.empty() || !text.empty()) {
+          lines.push_back(style + "|" + text + (new_page ? " (new page)" : ""));
+        }
+        if (!section.empty()) lines.push_back(section);
+        section.clear();
+      }
+    } else if (name == "w:tr") {
+      in_row = true, header = false, row.clear();
+    } else if (name == "w:tblHeader") {
+      header = true;
+    } else if (name == "/w:tr") {
+      in_row = false;
+      lines.push_back((header ? "header" : "row") + row);
+    } else if (name == "/w:body") {
+      lines.push_back(section);
+      break;
+    }
+  }
+  return lines;
+}
+
+std::string IndexDocument(const IndexText& index, bool tilde_forms, std::string* error = nullptr) {
+  GatheredOutput out;
+  const DocumentInfo info{"ornek", nullptr, tilde_forms};
+  const std::string failure = WriteIndexDocx(index, info, out);
+  if (error != nullptr) *error = failure;
+  return failure.empty() && !out.failed() ? out.Text() : "";
+}
+
+std::string ListDocument(const ListText& list) {
+  GatheredOutput out;
+  EXPECT_EQ(WriteListDocx(list, DocumentInfo{"sıklık", nullptr, false}, out), "");
+  return out.Text();
+}
+
+// --- The body ----------------------------------------------------------------
+
+// The index in its sections: the title and the alphabet line, then in two
+// columns each letter's heading once before its heads (none for a head
+// under no letter), the heads with their counts, the sub-entries with their
+// locations run on and a repeated location printed once with its number;
+// the problem words from a page of their own, then the totals.
+TEST(WordDocumentsTest, TheIndexShowsItsHeadsUnderTheirLettersWithTheLocationsRunOn) {
+  const IndexText index = SmallIndex();
+  const auto body = [](bool tilde) {
+    const auto form = [tilde](const char* shown, const char* tilde_form) {
+      return std::string("DizinAlt|") + (tilde ? tilde_form : shown);
+    };
+    return std::vector<std::string>{
+        "Baslik|ornek",
+        "DizinMetni|Sıra: a b c ç d e f g ğ h/ḥ/ḫ ı i j k l m n o ö p r s ş t u ü v y z",
+        "section 1 continuous",
+        "DizinBasi|1923 (1)",
+        form("1. 12a", "~ 12a"),
+        "HarfBasligi|ç",
+        "DizinBasi|çay (5)",
+        form("ç. 2, 11", "~ 2, 11"),
+        form("ç.+de 12a (3), 13b", "~+de 12a (3), 13b"),
+        "HarfBasligi|h/ḥ/ḫ",
+        "DizinBasi|ḥāl",
+        form("ḥ. 3b (2)", "~ 3b (2)"),
+        form("ḥ.+ler 7a", "~+ler 7a"),
+        "HarfBasligi|ı",
+        "DizinBasi|ılık (1)",
+        form("ı. 5", "~ 5"),
+        "HarfBasligi|i",
+        "DizinBasi|İzmir (3)",
+        form("İ. 1, 10 (2)", "~ 1, 10 (2)"),
+        "HarfBasligi|ö",
+        "DizinBasi|öğ- (1)",
+        form("ö.-üt 44", "~-üt 44"),
+        "HarfBasligi|ş",
+        "DizinBasi|şüphe (1)",
+        form("ş. 9", "~ 9"),
+        "HarfBasligi|ü",
+        "DizinBasi|üzüm (1)",
+        form("ü. 8", "~ 8"),
+        "section 2 continuous",
+        "HarfBasligi|Sorunlu kelimeler (new page)",
+        "DizinMetni|gel.di-yor 011",
+        "DizinMetni|a&b<c 003",
+        "DizinMetni|",
+        "DizinMetni|Toplam kelime: 12",
+        "DizinMetni|Geçerli kelime: 10",
+        "section 1 continuous",
+    };
+  };
+  for (const bool tilde : {false, true}) {
+    const auto parts = Parts(IndexDocument(index, tilde));
+    ASSERT_TRUE(parts.count("word/document.xml"));
+    EXPECT_EQ(BodyLines(parts.at("word/document.xml")), body(tilde)) << "tilde " << tilde;
+  }
+}
+
+// What an index may lack: without problem words the totals follow the
+// index on its page; without heads and totals there is neither the
+// two-column section nor an empty one after it.
+TEST(WordDocumentsTest, AnIndexWithoutProblemsHeadsOrTotals) {
+  IndexText index = SmallIndex();
+  index.heads.resize(1);
+  index.problems.clear();
+  EXPECT_EQ(BodyLines(Parts(IndexDocument(index, false))["word/document.xml"]),
+            (std::vector<std::string>{
+                "Baslik|ornek", "DizinMetni|" + std::string(index.alphabet_line),
+                "section 1 continuous", "DizinBasi|1923 (1)", "DizinAlt|1. 12a",
+                "section 2 continuous", "DizinMetni|", "DizinMetni|Toplam kelime: 12",
+                "DizinMetni|Geçerli kelime: 10", "section 1 continuous"}));
+  index.heads.clear();
+  index.totals.clear();
+  EXPECT_EQ(
+      BodyLines(Parts(IndexDocument(index, false))["word/document.xml"]),
+      (std::vector<std::string>{"Baslik|ornek", "DizinMetni|" + std::string(index.alphabet_line),
+                                "section 1 continuous"}))
+      << "the body ends with the title's section";
+}
+
+// The frequency list: a table under its repeated heading row, the words in
+// the list's order with their counts aligned right, then the totals.
+TEST(WordDocumentsTest, TheListIsATableInItsOrder) {
+  EXPECT_EQ(BodyLines(Parts(ListDocument(SmallList()))["word/document.xml"]),
+            (std::vector<std::string>{"Baslik|sıklık", "header|Kelime|>Sayı", "row|çay|>3",
+                                      "row|ḥāl|>2", "row|İzmir|>1", "row|öğüt|>12345", "row|a&b|>1",
+                                      "DizinMetni|", "DizinMetni|Toplam kelime: 12351",
+                                      "DizinMetni|Farklı kelime: 5", "section 1 continuous"}));
+  ListText empty;
+  EXPECT_EQ(BodyLines(Parts(ListDocument(empty))["word/document.xml"]),
+            (std::vector<std::string>{"Baslik|sıklık", "header|Kelime|>Sayı", "|",
+                                      "section 1 continuous"}))
+      << "a body ends with a paragraph";
+}
+
+// Every reservation of memory the index writer makes fails in turn, alone
+// and with all after it: the document is then the one written with memory
+// enough, byte for byte, or the message that memory was not enough.
+TEST(WordDocumentsTest, MemoryThatFailsGivesTheDocumentOrTheMemoryMessage) {
+  const IndexText index = SmallIndex();
+  std::string whole;
+  int64_t reservations = 0;
+  {
+    ScopedLargeMemoryFaults counting;
+    whole = IndexDocument(index, false);
+    reservations = counting.this_thread_reservations();
+  }
+  ASSERT_FALSE(whole.empty());
+  for (int64_t from = 1; from <= reservations; ++from) {
+    for (const int64_t count : {int64_t{1}, INT64_MAX}) {
+      LargeMemoryFaults plan;
+      plan.this_thread = {from, count};
+      ScopedLargeMemoryFaults faults(plan);
+      std::string error;
+      const std::string bytes = IndexDocument(index, false, &error);
+      SCOPED_TRACE("reservation " + std::to_string(from) + ", " + std::to_string(count));
+      if (bytes.empty()) {
+        EXPECT_TRUE(error == "bellek yetmedi" || error.empty()) << error;  // or the output's
+      } else {
+        EXPECT_EQ(bytes, whole);
+      }
+    }
+  }
+}
+
+// --- Real readers ------------------------------------------------------------
+
+bool Runs(const std::string& command) {
+  return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// Both documents as real readers open them: python-docx finds the styles
+// by name (heads bold, sub-entries indented), each paragraph in its style,
+// the sections and their columns, the table's rows; LibreOffice converts
+// both to text, which holds every head and location in order, and to PDF,
+// whose first page becomes a PNG for a person to look at (the script prints
+// where).
+TEST(WordDocumentsTest, RealReadersOpenBothDocuments) {
+  if (!Runs("command -v soffice") || !Runs("/usr/bin/python3 -c 'import docx'") ||
+      !Runs("command -v pdftoppm")) {
+    GTEST_SKIP() << "soffice, /usr/bin/python3 with python-docx or pdftoppm is not here";
+  }
+  // Beside the test binary, where the results of the build's tests are.
+  std::error_code failure;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe", failure).parent_path() / "docx_check";
+  ASSERT_FALSE(failure) << failure.message();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const IndexText index = SmallIndex();
+  WriteFileBytes((folder / "index.docx").string(), IndexDocument(index, false));
+  WriteFileBytes((folder / "list.docx").string(), ListDocument(SmallList()));
+  // What the script expects, one line each: the index's paragraphs (style
+  // name and text), then the list's table rows.
+  const std::map<std::string, std::string> names = {{"Baslik", "Başlık"},
+                                                    {"DizinMetni", "Dizin Metni"},
+                                                    {"HarfBasligi", "Harf Başlığı"},
+                                                    {"DizinBasi", "Dizin Başı"},
+                                                    {"DizinAlt", "Dizin Alt"}};
+  std::string expected = "== index\n";
+  for (const std::string& line :
+       BodyLines(Parts(IndexDocument(index, false))["word/document.xml"])) {
+    const size_t bar = line.find('|');
+    const size_t mark = line.find(" (new page)");
+    if (bar != std::string::npos) {
+      expected += names.at(line.substr(0, bar)) + line.substr(bar, mark - bar) + "\n";
+    }
+  }
+  expected += "== list\nKelime|Sayı\n";
+  for (const ListEntry& entry : SmallList().entries) {
+    expected += std::string(entry.word) + "|" + std::to_string(entry.count) + "\n";
+  }
+  WriteFileBytes((folder / "expected.txt").string(), expected);
+  const std::string command = "/usr/bin/python3 '" + SourceFile("tests/formats/docx_check.py") +
+                              "' '" + folder.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace
+}  // namespace kavinta
