@@ -100,25 +100,37 @@ var sections = Array.prototype.slice.call(document.querySelectorAll('#dizin > se
 var links = sections.map(function (s) {
   return document.querySelector('nav a[href="#' + s.id + '"]');
 });
-// Every item (a head with its forms, a row) in the page's first order,
-// its folded word, and whether it is shown.
-var items = null, keys = null, shown = null, hits = null;
-function prepare() {
-  if (items) return;
-  items = [];
-  var most = 0;
-  holders.forEach(function (h) {
-    most = Math.max(most, h.children.length);
-    for (var r = h.firstElementChild; r; r = r.nextElementSibling) {
-      r.kavintaSira = items.length;
-      items.push(r);
-    }
-  });
-  keys = new Array(items.length);
-  for (var i = 0; i < items.length; ++i) keys[i] = fold(items[i].firstElementChild.textContent);
-  shown = new Uint8Array(items.length).fill(1);
-  hits = new Uint8Array(most);
+// Every item (a head with its forms, a row) in the page's first order, its
+// folded word, its count (a row), and whether it is shown; which items each
+// chunk holds, in order. Gathered in short slices once the page is read,
+// so that the page stays responsive meanwhile and the search is ready when
+// one types.
+var sizes = holders.map(function (h) { return h.childElementCount; });
+var total = sizes.reduce(function (a, b) { return a + b; }, 0);
+var items = [], keys = [], counts = [], members = [], prepared = 0;
+var shown = new Uint8Array(total).fill(1);
+var hits = new Uint8Array(Math.max.apply(null, sizes.concat([0])));
+var isList = !!document.getElementById('liste');
+function prepareChunk(c) {
+  var ids = new Uint32Array(sizes[c]), j = 0;
+  for (var r = holders[c].firstElementChild; r; r = r.nextElementSibling) {
+    ids[j++] = items.length;
+    items.push(r);
+    keys.push(fold(r.firstElementChild.textContent));
+    if (isList) counts.push(+r.lastElementChild.textContent);
+  }
+  members.push(ids);
 }
+function prepare(until) {
+  while (prepared < chunks.length && !(performance.now() > until)) prepareChunk(prepared++);
+  if (prepared === chunks.length && root.dataset.hazir === undefined) {
+    root.dataset.hazir = Math.round(performance.now());
+  }
+}
+(function prepareSoon() {
+  prepare(performance.now() + 15);
+  if (prepared < chunks.length) setTimeout(prepareSoon, 0);
+})();
 
 // Shows the items whose folded word begins with the folded query; a chunk,
 // and a letter's section, without any is hidden whole.
@@ -127,16 +139,17 @@ function search() {
   var q = fold(box.value.trim());
   var found = 0;
   for (var c = 0; c < chunks.length; ++c) {
-    var rows = holders[c].children, n = rows.length, here = 0;
+    var ids = members[c], n = ids.length, here = 0;
     for (var j = 0; j < n; ++j) {
-      hits[j] = keys[rows[j].kavintaSira].startsWith(q) ? 1 : 0;
+      hits[j] = keys[ids[j]].startsWith(q) ? 1 : 0;
       here += hits[j];
     }
     if (chunks[c].hidden !== (here === 0)) chunks[c].hidden = here === 0;
     if (here === 0) continue;
     found += here;
+    var rows = holders[c].children;
     for (j = 0; j < n; ++j) {
-      var k = rows[j].kavintaSira;
+      var k = ids[j];
       if (shown[k] !== hits[j]) {
         rows[j].hidden = !hits[j];
         shown[k] = hits[j];
@@ -152,7 +165,6 @@ function search() {
   root.dataset.arama = q;
 }
 var timer = 0;
-box.addEventListener('focus', function () { setTimeout(prepare, 0); });
 box.addEventListener('input', function () {
   clearTimeout(timer);
   timer = setTimeout(search, chunks.length > 100 ? 200 : 50);
@@ -166,16 +178,9 @@ box.addEventListener('keydown', function (e) {
 // the same column again reverses.
 var list = document.getElementById('liste');
 if (!list) return;
-var sizes = holders.map(function (h) { return h.children.length; });
-var counts = null;
 var column = 'kelime', reversed = false;
 function countOrder() {
-  var n = items.length, order = new Uint32Array(n);
-  if (!counts) {
-    counts = new Float64Array(n);
-    for (var i = 0; i < n; ++i) counts[i] = +items[i].lastElementChild.textContent;
-  }
-  for (i = 0; i < n; ++i) order[i] = i;
+  var order = listOrder();
   return order.sort(function (a, b) { return counts[b] - counts[a] || a - b; });
 }
 function listOrder() {
@@ -190,6 +195,7 @@ function place(order) {
   parent.removeChild(list);
   var at = 0;
   for (var c = 0; c < holders.length; ++c) {
+    members[c] = order.subarray(at, at + sizes[c]);
     for (var end = at + sizes[c]; at < end; ++at) holders[c].appendChild(items[order[at]]);
   }
   parent.insertBefore(list, next);

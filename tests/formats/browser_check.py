@@ -198,11 +198,10 @@ def check_list(driver, c, screenshots):
     sort_marks = driver.run("return Array.from(document.querySelectorAll('#bas th'))"
                             ".map(th => th.getAttribute('aria-sort'))")
     check(sort_marks == ["none", "descending"], "list: the sorted column %r" % sort_marks)
-    driver.click('#bas button[data-sutun="kelime"]')
-    wait_for(lambda: driver.run("return document.documentElement.dataset.sira"), "kelime")
 
+    # The search among rows sorted by count.
     for s in c["searches"]:
-        expected = [r for r in c["rows"] if r[0] in s["words"]]
+        expected = [r for r in by_count if r[0] in s["words"]]
         search(driver, s["type"], lambda: driver.run(VISIBLE_ROWS), expected, "list")
 
     # The plot: one point per distinct count, at the rank of the first word

@@ -387,8 +387,8 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
   WriteFileBytes("ornekDizin.html", index_page.Text());
 
   const std::string list_text =
-      Lines({"ağaç\t2", "bir\t5", "çay\t2", "de\t5", "ev\t1", "gel\t3", "ılık\t1", "iki\t1",
-             "şu\t2", "", "", "Toplam kelime:\t22", "Madde başı:\t9"});
+      Lines({"ağaç\t2", "bir\t5", "çay\t2", "de\t5", "ev\t1", "gece\t1", "gel\t3", "ılık\t1",
+             "iki\t1", "şu\t2", "", "", "Toplam kelime:\t22", "Madde başı:\t9"});
   const ListText list = ReadListText(list_text);
   info.title = "sayım";
   info.alphabet = nullptr;
@@ -416,9 +416,11 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
       "}, {\"type\": \"kım\", \"heads\": " + Quoted({"kım"}) +
       "}, {\"type\": \"x\", \"heads\": []}]}, "
       "\"list\": {\"page\": \"sayimDizin.html\", \"rows\": [" +
-      rows + "], \"once\": 3, \"searches\": [{\"type\": \"İ\", \"words\": " + Quoted({"iki"}) +
-      "}, {\"type\": \"I\", \"words\": " + Quoted({"ılık"}) + "}]}, \"profile\": \"" + dir.path() +
-      "\", \"screenshots\": \"" + screenshots + "\"}";
+      rows + "], \"once\": 4, \"searches\": [{\"type\": \"İ\", \"words\": " + Quoted({"iki"}) +
+      "}, {\"type\": \"I\", \"words\": " + Quoted({"ılık"}) +
+      "}, {\"type\": \"ş\", \"words\": " + Quoted({"şu"}) +
+      "}, {\"type\": \"GE\", \"words\": " + Quoted({"gece", "gel"}) + "}]}, \"profile\": \"" +
+      dir.path() + "\", \"screenshots\": \"" + screenshots + "\"}";
   WriteFileBytes("checks.json", checks);
   const std::string command =
       std::string(kPython) + " '" + SourceFile("tests/formats/browser_check.py") + "' checks.json";
