@@ -17,17 +17,19 @@ medians of
   sort    (a list) from a click on "Sayı" until the rows are painted, and
           the longest task meanwhile.
 
-  html_open_bench.py [--runs N] [--query TEXT] PAGE.html...
+  html_open_bench.py [--runs N] [--query TEXT] [--build FOLDER] [PAGE.html...]
 
-The pages are made by web_page_gen from the text files of a run (see
-make bench-html, or the lines below):
-  build/corpus_gen --program 23 --words 5000000 --forms 2000000 --out k.txt
-  build/kavinta23 -c -q k.txt
-  build/web_page_gen --index kDizin.txt --problems kSorun.txt kDizin.html
+Without pages it makes three in a temporary folder, from corpora of
+corpus_gen run through the programs of the build folder (build/ unless
+given) and web_page_gen: a 5,000,000-word index (zipf, 2,000,000 forms:
+some 108,000 heads, 5,000,000 locations, with its problem words), an index
+of 400,000 heads (400,000 distinct words), and the frequency list of
+5,000,000 words (zipf, 2,000,000 forms: some 430,000 rows).
 """
 
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -100,13 +102,45 @@ def measure(driver, page, query):
     return items, figures
 
 
+def make_pages(build, work):
+    """The three pages of a run without pages given, in `work`."""
+    def run(*command):
+        subprocess.run(command, cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    tool = lambda name: os.path.join(build, name)
+    corpora = [("dizin", "23", "zipf", "5000000", "2000000"),
+               ("farkli", "23", "distinct", "400000", "80000"),
+               ("liste", "20a", "zipf", "5000000", "2000000")]
+    pages = []
+    for name, kind, shape, words, forms in corpora:
+        run(tool("corpus_gen"), "--program", kind, "--shape", shape, "--words", words,
+            "--forms", forms, "--out", name + ".txt")
+        if kind == "23":
+            run(tool("kavinta23"), "-c", "-q", name + ".txt")
+            problems = name + "Sorun.txt"
+            extra = ["--problems", problems] if os.path.exists(os.path.join(work, problems)) else []
+            run(tool("web_page_gen"), "--index", name + "Dizin.txt", *extra, name + "Dizin.html")
+        else:
+            run(tool("kavinta20a"), "-q", name + ".txt")
+            run(tool("web_page_gen"), "--list", name + "Dizin.txt", name + "Dizin.html")
+        pages.append(os.path.join(work, name + "Dizin.html"))
+    return pages
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--query", default="ka")
-    parser.add_argument("pages", nargs="+")
+    parser.add_argument("--build", default="build")
+    parser.add_argument("pages", nargs="*")
     args = parser.parse_args()
+    for tool in (browser_check.CHROMIUM, browser_check.CHROMEDRIVER):
+        if not os.path.exists(tool):
+            print("html_open_bench: %s is not here; nothing measured" % tool)
+            return
     work = tempfile.mkdtemp(prefix="html-open-bench-")
+    pages = args.pages or make_pages(os.path.abspath(args.build), work)
     port = browser_check.free_port()
     log = open(os.path.join(work, "chromedriver.log"), "w")
     server = subprocess.Popen([browser_check.CHROMEDRIVER, "--port=%d" % port], stdout=log,
@@ -122,7 +156,7 @@ def main():
         driver.do("POST", "/timeouts", {"script": 300000, "pageLoad": 300000})
         print("html_open_bench: medians of %d runs, milliseconds; query %r" %
               (args.runs, args.query))
-        for page in args.pages:
+        for page in pages:
             runs = [measure(driver, page, args.query) for _ in range(args.runs)]
             items = runs[0][0]
             names = list(runs[0][1].keys())
@@ -136,6 +170,7 @@ def main():
             driver.quit()
         server.terminate()
         server.wait(timeout=30)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

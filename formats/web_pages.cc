@@ -111,13 +111,21 @@ var items = [], keys = [], counts = [], members = [], prepared = 0;
 var shown = new Uint8Array(total).fill(1);
 var hits = new Uint8Array(Math.max.apply(null, sizes.concat([0])));
 var isList = !!document.getElementById('liste');
+// A list's chunk gives its words and counts at once as its text: a tab
+// after each word, a line break after each count.
 function prepareChunk(c) {
   var ids = new Uint32Array(sizes[c]), j = 0;
-  for (var r = holders[c].firstElementChild; r; r = r.nextElementSibling) {
-    ids[j++] = items.length;
+  var lines = isList ? holders[c].textContent.split('\n') : null;
+  for (var r = holders[c].firstElementChild; r; r = r.nextElementSibling, ++j) {
+    ids[j] = items.length;
     items.push(r);
-    keys.push(fold(r.firstElementChild.textContent));
-    if (isList) counts.push(+r.lastElementChild.textContent);
+    if (isList) {
+      var tab = lines[j].lastIndexOf('\t');
+      keys.push(fold(lines[j].slice(0, tab)));
+      counts.push(+lines[j].slice(tab + 1));
+    } else {
+      keys.push(fold(r.firstElementChild.textContent));
+    }
   }
   members.push(ids);
 }
@@ -127,10 +135,13 @@ function prepare(until) {
     root.dataset.hazir = Math.round(performance.now());
   }
 }
-(function prepareSoon() {
+// The slices follow each other as messages, which no timer's delay holds up.
+var slices = new MessageChannel();
+slices.port1.onmessage = function () {
   prepare(performance.now() + 15);
-  if (prepared < chunks.length) setTimeout(prepareSoon, 0);
-})();
+  if (prepared < chunks.length) slices.port2.postMessage(0);
+};
+slices.port2.postMessage(0);
 
 // Shows the items whose folded word begins with the folded query; a chunk,
 // and a letter's section, without any is hidden whole.
@@ -529,10 +540,13 @@ void WriteRows(const ListText& list, PageWriter& page) {
   for (const ListEntry& entry : list.entries) {
     std::string& m = chunk.markup();
     if (rows == 0) m += "<table>";
+    // The tab and the line break show as nothing; the page's script reads
+    // a chunk's rows from its text by them.
     m += "<tr><td>";
     AppendEscaped(entry.word, m);
-    m += "<td>";
+    m += "\t<td>";
     m += std::to_string(entry.count);
+    m += '\n';
     chunk.AddLines(0);
     if (++rows == kListChunkRows) {
       m += "</table>";

@@ -117,7 +117,8 @@ return Array.from(document.querySelectorAll('#dizin .c > div'))
 """
 VISIBLE_ROWS = """
 return Array.from(document.querySelectorAll('#liste tr'))
-    .filter(r => r.checkVisibility()).map(r => [r.cells[0].textContent, +r.cells[1].textContent]);
+    .filter(r => r.checkVisibility())
+    .map(r => [r.cells[0].textContent.trim(), +r.cells[1].textContent]);
 """
 
 
@@ -176,6 +177,20 @@ def check_index(driver, c, screenshots):
     driver.type("#ara", BACKSPACE * len(c["searches"][0]["type"]))
     heads = wait_for(lambda: len(driver.run(VISIBLE_HEADS)), c["heads"])
     check(heads == c["heads"], "index: an empty box shows every head again (%d)" % heads)
+
+    # Printed: two columns, without the bar and the search box, every chunk
+    # laid out.
+    driver.do("POST", "/goog/cdp/execute",
+              {"cmd": "Emulation.setEmulatedMedia", "params": {"media": "print"}})
+    printed = driver.run(
+        "const style = e => getComputedStyle(document.querySelector(e));"
+        "return [style('main').columnCount, style('#ust').display,"
+        " style('#dizin .c').contentVisibility];")
+    check(printed == ["2", "none", "visible"], "index: printed as %r" % printed)
+    driver.run("window.scrollTo(0, 0)")
+    driver.screenshot(os.path.join(screenshots, "index-print.png"))
+    driver.do("POST", "/goog/cdp/execute",
+              {"cmd": "Emulation.setEmulatedMedia", "params": {"media": ""}})
 
 
 def check_list(driver, c, screenshots):

@@ -296,17 +296,18 @@ TEST(WebPagesTest, TheListPageShowsTheListInOrder) {
   DocumentInfo info;
   info.title = "sayım";
   const std::string page = ListPage(list, info);
-  EXPECT_TRUE(InOrder(page, {
-                                "<title>sayım – Sıklık listesi</title>",
-                                "<h1>sayım</h1>",
-                                "<p>Toplam kelime: 10</p>",
-                                "<p>Madde başı: 4</p>",
-                                "<p>Bir kez geçen kelime: 1</p>",
-                                "<svg",
-                                ">Kelime</button>",
-                                ">Sayı</button>",
-                                "<tr><td>ağaç<td>2<tr><td>bir<td>5<tr><td>çay<td>2<tr><td>ev<td>1",
-                            }));
+  EXPECT_TRUE(InOrder(
+      page, {
+                "<title>sayım – Sıklık listesi</title>",
+                "<h1>sayım</h1>",
+                "<p>Toplam kelime: 10</p>",
+                "<p>Madde başı: 4</p>",
+                "<p>Bir kez geçen kelime: 1</p>",
+                "<svg",
+                ">Kelime</button>",
+                ">Sayı</button>",
+                "<tr><td>ağaç\t<td>2\n<tr><td>bir\t<td>5\n<tr><td>çay\t<td>2\n<tr><td>ev\t<td>1\n",
+            }));
   // The list folds as the frequency program: D to d.
   EXPECT_NE(page.find("68,100,"), std::string::npos);
 }
