@@ -314,6 +314,8 @@ TEST(WebPagesTest, TheListPageShowsTheListInOrder) {
 
 // --- In a browser ------------------------------------------------------------
 
+#ifndef _WIN32
+
 const char* const kChromium = "/usr/bin/chromium";
 const char* const kChromedriver = "/usr/bin/chromedriver";
 const char* const kPython = "/usr/bin/python3";
@@ -342,6 +344,8 @@ std::string Quoted(const std::vector<std::string>& texts) {
   }
   return list.append("]");
 }
+
+#endif  // _WIN32
 
 // The pages in headless Chromium (tests/formats/browser_check.py): the
 // letter bar jumps to a letter's section, the search narrows the heads by
