@@ -94,6 +94,22 @@ var bar = document.getElementById('ust');
 new ResizeObserver(function () {
   root.style.setProperty('--ust', bar.offsetHeight + 'px');
 }).observe(bar);
+// After a jump, the chunks that came near the screen are laid out and may
+// differ a little from their estimates: the section is put in place again
+// once they are.
+function settle(section, times) {
+  requestAnimationFrame(function () {
+    requestAnimationFrame(function () {
+      section.scrollIntoView();
+      if (times > 1) settle(section, times - 1);
+    });
+  });
+}
+bar.addEventListener('click', function (e) {
+  var link = e.target.closest('nav a');
+  var section = link && document.getElementById(link.getAttribute('href').slice(1));
+  if (section) settle(section, 2);
+});
 var chunks = Array.prototype.slice.call(document.querySelectorAll('#dizin .c, #liste .c'));
 var holders = chunks.map(function (c) { return c.querySelector('tbody') || c; });
 var sections = Array.prototype.slice.call(document.querySelectorAll('#dizin > section'));
