@@ -93,7 +93,8 @@ fuzz:
 # command line beside `tr | sort | uniq -c` (process_bench), 10,000 short
 # texts in one call beside one text of their size and a loop of calls
 # (many_files_bench), then in-process figures of the words layer and of the
-# programs' phases. Builds the benchmarks and the programs they run.
+# programs' phases, and the opening of large web pages in headless Chromium
+# (html_open_bench.py). Builds the benchmarks and the programs they run.
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/process_bench
@@ -101,6 +102,7 @@ bench: configure
 	$(BUILD)/words_bench
 	$(BUILD)/index_bench
 	$(BUILD)/freq_bench
+	/usr/bin/python3 bench/html_open_bench.py --build $(BUILD)
 
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,0 +1,668 @@
+#include "formats/web_pages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "formats/documents.h"
+#include "formats/docx.h"
+
+namespace kavinta {
+namespace {
+
+// The style both pages share. The long parts of a page (a letter's heads, a
+// list's rows) come in chunks (.c) that the browser lays out only when they
+// are near the screen, each with its estimated height until then, so that
+// the first screen of a page of hundreds of thousands of heads shows at once.
+constexpr std::string_view kStyle = R"(
+:root{--ust:0px}
+[hidden]{display:none!important}
+body{font:16px/1.4 "DejaVu Serif","Noto Serif","Times New Roman",serif;margin:0 auto;
+max-width:52em;padding:0 1em 2em;color:#111;background:#fff}
+h1{font-size:1.6em;margin:.7em 0 .2em}
+h2{font-size:1.3em;margin:1em 0 .3em;border-bottom:1px solid #ccc}
+.sira{color:#444;margin:0 0 .6em}
+#ust{position:sticky;top:0;z-index:1;background:#fff;border-bottom:1px solid #ccc;padding:.3em 0}
+nav a{display:inline-block;min-width:1.3em;padding:0 .2em;text-align:center;color:#04c;
+text-decoration:none}
+nav a:hover{text-decoration:underline}
+nav a.bos{color:#bbb;pointer-events:none}
+#arama{margin:.3em 0 0}
+#ara{font:inherit;width:14em;padding:.1em .3em}
+#sonuc{color:#444;margin-left:.6em}
+section{scroll-margin-top:calc(var(--ust) + .2em)}
+.c{content-visibility:auto}
+.c>div>p{margin:0;padding-left:2.2em;text-indent:-1em}
+.c>p{margin:0}
+#toplam{margin-top:1.5em;border-top:1px solid #ccc}
+#toplam p,#ozet p{margin:.1em 0}
+table{table-layout:fixed;width:100%;border-collapse:collapse}
+#bas,#liste{max-width:26em}
+td,th{padding:0 .4em;text-align:left;overflow-wrap:anywhere}
+td+td,th+th{width:6em;text-align:right}
+th button{font:inherit;font-weight:bold;color:#04c;background:none;border:0;padding:0;
+cursor:pointer}
+th[aria-sort=ascending] button::after{content:" \25B2"}
+th[aria-sort=descending] button::after{content:" \25BC"}
+figure{margin:1em 0}
+svg{max-width:40em;width:100%;height:auto}
+svg text{font:13px sans-serif;fill:#222}
+.izgara{stroke:#ddd}.eksen{stroke:#444}
+circle{fill:#c33}
+@media print{
+body{max-width:none;padding:0;font-size:10pt}
+#ust{display:none}
+main{columns:2;column-gap:1.5em}
+.c{content-visibility:visible}
+h2{break-after:avoid}
+.c>div>b{break-after:avoid}
+}
+)";
+
+// The script both pages share: the search box, on the index also the
+// letters left without heads, on the list also the sorting by a column.
+// FOLDS (set before it) pairs each character the search folds with what it
+// folds to. The page marks on <html> what it shows: data-arama the folded
+// query it answered, data-sira the order of the list.
+constexpr std::string_view kScript = R"(
+(function () {
+'use strict';
+var folds = new Map(), sources = '';
+for (var f = 0; f < FOLDS.length; f += 2) {
+  folds.set(String.fromCodePoint(FOLDS[f]), String.fromCodePoint(FOLDS[f + 1]));
+  sources += '\\u{' + FOLDS[f].toString(16) + '}';
+}
+var foldable = sources ? new RegExp('[' + sources + ']', 'u') : null;
+// A text as the programs fold a word: what one types, and each word.
+function fold(text) {
+  text = text.normalize('NFC');
+  if (!foldable || !foldable.test(text)) return text;
+  var out = '';
+  for (var ch of text) {
+    var to = folds.get(ch);
+    out += to === undefined ? ch : to;
+  }
+  return out;
+}
+
+var root = document.documentElement;
+var box = document.getElementById('ara');
+var status = document.getElementById('sonuc');
+document.getElementById('arama').hidden = false;
+// A letter's section comes to rest below the bar that stays on top.
+var bar = document.getElementById('ust');
+new ResizeObserver(function () {
+  root.style.setProperty('--ust', bar.offsetHeight + 'px');
+}).observe(bar);
+// After a jump, the chunks that came near the screen are laid out and may
+// differ a little from their estimates: the section is put in place again
+// once they are.
+function settle(section, times) {
+  requestAnimationFrame(function () {
+    requestAnimationFrame(function () {
+      section.scrollIntoView();
+      if (times > 1) settle(section, times - 1);
+    });
+  });
+}
+bar.addEventListener('click', function (e) {
+  var link = e.target.closest('nav a');
+  var section = link && document.getElementById(link.getAttribute('href').slice(1));
+  if (section) settle(section, 2);
+});
+var chunks = Array.prototype.slice.call(document.querySelectorAll('#dizin .c, #liste .c'));
+var holders = chunks.map(function (c) { return c.querySelector('tbody') || c; });
+var sections = Array.prototype.slice.call(document.querySelectorAll('#dizin > section'));
+var links = sections.map(function (s) {
+  return document.querySelector('nav a[href="#' + s.id + '"]');
+});
+// Every item (a head with its forms, a row) in the page's first order, its
+// folded word, its count (a row), and whether it is shown; which items each
+// chunk holds, in order. Gathered in short slices once the page is read,
+// so that the page stays responsive meanwhile and the search is ready when
+// one types.
+var sizes = holders.map(function (h) { return h.childElementCount; });
+var total = sizes.reduce(function (a, b) { return a + b; }, 0);
+var items = [], keys = [], counts = [], members = [], prepared = 0;
+var shown = new Uint8Array(total).fill(1);
+var hits = new Uint8Array(Math.max.apply(null, sizes.concat([0])));
+var isList = !!document.getElementById('liste');
+// A list's chunk gives its words and counts at once as its text: a tab
+// after each word, a line break after each count.
+function prepareChunk(c) {
+  var ids = new Uint32Array(sizes[c]), j = 0;
+  var lines = isList ? holders[c].textContent.split('\n') : null;
+  for (var r = holders[c].firstElementChild; r; r = r.nextElementSibling, ++j) {
+    ids[j] = items.length;
+    items.push(r);
+    if (isList) {
+      var tab = lines[j].lastIndexOf('\t');
+      keys.push(fold(lines[j].slice(0, tab)));
+      counts.push(+lines[j].slice(tab + 1));
+    } else {
+      keys.push(fold(r.firstElementChild.textContent));
+    }
+  }
+  members.push(ids);
+}
+function prepare(until) {
+  while (prepared < chunks.length && !(performance.now() > until)) prepareChunk(prepared++);
+  if (prepared === chunks.length && root.dataset.hazir === undefined) {
+    root.dataset.hazir = Math.round(performance.now());
+  }
+}
+// The slices follow each other as messages, which no timer's delay holds up.
+var slices = new MessageChannel();
+slices.port1.onmessage = function () {
+  prepare(performance.now() + 15);
+  if (prepared < chunks.length) slices.port2.postMessage(0);
+};
+slices.port2.postMessage(0);
+
+// Shows the items whose folded word begins with the folded query; a chunk,
+// and a letter's section, without any is hidden whole.
+function search() {
+  prepare();
+  var q = fold(box.value.trim());
+  var found = 0;
+  for (var c = 0; c < chunks.length; ++c) {
+    var ids = members[c], n = ids.length, here = 0;
+    for (var j = 0; j < n; ++j) {
+      hits[j] = keys[ids[j]].startsWith(q) ? 1 : 0;
+      here += hits[j];
+    }
+    if (chunks[c].hidden !== (here === 0)) chunks[c].hidden = here === 0;
+    if (here === 0) continue;
+    found += here;
+    var rows = holders[c].children;
+    for (j = 0; j < n; ++j) {
+      var k = ids[j];
+      if (shown[k] !== hits[j]) {
+        rows[j].hidden = !hits[j];
+        shown[k] = hits[j];
+      }
+    }
+  }
+  sections.forEach(function (s, i) {
+    var empty = !s.querySelector('.c:not([hidden])');
+    if (s.hidden !== empty) s.hidden = empty;
+    if (links[i]) links[i].classList.toggle('bos', empty);
+  });
+  status.textContent = q === '' ? '' : found > 0 ? found + ' sonuç' : 'Sonuç yok';
+  root.dataset.arama = q;
+}
+var timer = 0;
+box.addEventListener('input', function () {
+  clearTimeout(timer);
+  timer = setTimeout(search, chunks.length > 100 ? 200 : 50);
+});
+box.addEventListener('keydown', function (e) {
+  if (e.key === 'Enter') { clearTimeout(timer); search(); }
+});
+
+// The list sorted by a column: by word in the list's own order (the
+// alphabet's), by count most frequent first with ties in the list's order;
+// the same column again reverses.
+var list = document.getElementById('liste');
+if (!list) return;
+var column = 'kelime', reversed = false;
+function countOrder() {
+  var order = listOrder();
+  return order.sort(function (a, b) { return counts[b] - counts[a] || a - b; });
+}
+function listOrder() {
+  var order = new Uint32Array(items.length);
+  for (var i = 0; i < order.length; ++i) order[i] = i;
+  return order;
+}
+// Puts the rows in `order`, each chunk keeping its number of rows; the
+// list is out of the page meanwhile, so that nothing is laid out between.
+function place(order) {
+  var parent = list.parentNode, next = list.nextSibling;
+  parent.removeChild(list);
+  var at = 0;
+  for (var c = 0; c < holders.length; ++c) {
+    members[c] = order.subarray(at, at + sizes[c]);
+    for (var end = at + sizes[c]; at < end; ++at) holders[c].appendChild(items[order[at]]);
+  }
+  parent.insertBefore(list, next);
+}
+function sortBy(by) {
+  prepare();
+  reversed = by === column ? !reversed : false;
+  column = by;
+  var order = by === 'sayi' ? countOrder() : listOrder();
+  if (reversed) order.reverse();
+  place(order);
+  document.querySelectorAll('#bas th').forEach(function (th) {
+    var b = th.querySelector('button').dataset.sutun;
+    var down = (b === 'sayi') !== reversed;
+    th.setAttribute('aria-sort', b !== column ? 'none' : down ? 'descending' : 'ascending');
+  });
+  search();
+  root.dataset.sira = column + (reversed ? '-ters' : '');
+  if (window.scrollY > list.offsetTop - bar.offsetHeight) {
+    window.scrollTo(0, list.offsetTop - bar.offsetHeight);
+  }
+}
+document.querySelectorAll('#bas button').forEach(function (b) {
+  b.addEventListener('click', function () { sortBy(b.dataset.sutun); });
+});
+})();
+)";
+
+/// Appends text (UTF-8) escaped for HTML, as for XML (XmlEscaped): most
+/// words need nothing, and are appended as they are.
+void AppendEscaped(std::string_view utf8, std::string& out) {
+  const bool plain =
+      utf8.find_first_of("&<>\"") == std::string_view::npos &&
+      std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x20; });
+  if (plain) {
+    out += utf8;
+  } else {
+    out += XmlEscaped(utf8);
+  }
+}
+
+/// The most a page holds before it goes to its file.
+constexpr size_t kFlushSize = size_t{1} << 20;
+
+/// A page written into its file as it is made.
+class PageWriter {
+ public:
+  explicit PageWriter(OutputFile& out) : out_(out) { buffer_.reserve(kFlushSize + 4096); }
+  ~PageWriter() { Flush(); }
+
+  /// Markup, as given.
+  void Markup(std::string_view markup) {
+    buffer_ += markup;
+    FlushIfFull();
+  }
+  /// Text (UTF-8), escaped.
+  void Text(std::string_view utf8) {
+    AppendEscaped(utf8, buffer_);
+    FlushIfFull();
+  }
+  void Number(int64_t n) { Markup(std::to_string(n)); }
+  void Flush() {
+    out_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+
+ private:
+  void FlushIfFull() {
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+
+  OutputFile& out_;
+  std::string buffer_;
+};
+
+/// The height a line of text takes on the screen (16px/1.4), for the
+/// chunks' estimates; a long line wraps after about this many characters.
+constexpr double kLinePixels = 22.4;
+constexpr size_t kCharactersPerLine = 90;
+
+/// Lines of a chunk gathered before the chunk is written: its opening tag
+/// carries the height it will have.
+class Chunk {
+ public:
+  std::string& markup() { return markup_; }
+  void AddLines(size_t characters) { lines_ += 1 + characters / kCharactersPerLine; }
+  bool Full(size_t most_lines) const { return lines_ >= most_lines; }
+  bool empty() const { return markup_.empty(); }
+
+  /// Writes the chunk and starts a new one.
+  void WriteTo(PageWriter& page) {
+    if (markup_.empty()) return;
+    page.Markup("<div class=\"c\" style=\"contain-intrinsic-size:auto ");
+    page.Number(static_cast<int64_t>(std::ceil(static_cast<double>(lines_) * kLinePixels)));
+    page.Markup("px\">");
+    page.Markup(markup_);
+    page.Markup("</div>\n");
+    markup_.clear();
+    lines_ = 0;
+  }
+
+ private:
+  std::string markup_;
+  size_t lines_ = 0;
+};
+
+void WriteHead(std::string_view title, std::string_view kind, PageWriter& page) {
+  page.Markup(
+      "<!DOCTYPE html>\n<html lang=\"tr\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
+  page.Text(title);
+  page.Markup(" \xE2\x80\x93 ");
+  page.Markup(kind);
+  page.Markup("</title>\n<style>");
+  page.Markup(kStyle);
+  page.Markup("</style>\n</head>\n<body>\n<h1>");
+  page.Text(title);
+  page.Markup("</h1>\n");
+}
+
+void WriteSearchBox(std::string_view label, PageWriter& page) {
+  page.Markup(
+      "<div id=\"arama\" hidden><input type=\"search\" id=\"ara\" placeholder=\"Ara\" "
+      "autocomplete=\"off\" spellcheck=\"false\" aria-label=\"");
+  page.Markup(label);
+  page.Markup("\"><span id=\"sonuc\" aria-live=\"polite\"></span></div>\n");
+}
+
+void WriteScript(const Alphabet& alphabet, bool index_program, PageWriter& page) {
+  page.Markup("<script>\nvar FOLDS = [");
+  bool first = true;
+  for (const SearchFold& f : SearchFolds(alphabet, index_program)) {
+    if (!first) page.Markup(",");
+    first = false;
+    page.Number(f.from);
+    page.Markup(",");
+    page.Number(f.to);
+  }
+  page.Markup("];\n");
+  page.Markup(kScript);
+  page.Markup("</script>\n</body>\n</html>\n");
+}
+
+void WriteTotals(const std::vector<Total>& totals, PageWriter& page) {
+  for (const Total& total : totals) {
+    page.Markup("<p>");
+    page.Text(total.label);
+    page.Markup(": ");
+    page.Text(total.number);
+    page.Markup("</p>\n");
+  }
+}
+
+// --- The index -------------------------------------------------------------
+
+/// A chunk ends after about this many lines of heads and forms.
+constexpr size_t kIndexChunkLines = 200;
+
+void AppendHead(const IndexText& index, const IndexHead& head, bool tilde_forms, Chunk& chunk) {
+  std::string& m = chunk.markup();
+  m += "<div><b>";
+  AppendEscaped(head.text, m);
+  m += "</b>";
+  if (head.count >= 0) {
+    m += " (";
+    m += std::to_string(head.count);
+    m += ")";
+  }
+  chunk.AddLines(head.text.size());
+  for (int32_t k = 0; k < head.form_count; ++k) {
+    const IndexForm& form = index.forms[static_cast<size_t>(head.first_form + k)];
+    const size_t before = m.size();
+    m += "<p>";
+    if (tilde_forms) {
+      AppendEscaped(TildeForm(form.shown), m);
+    } else {
+      AppendEscaped(form.shown, m);
+    }
+    if (!form.locations.empty()) {
+      m += ' ';
+      AppendEscaped(CompactedLocations(form.locations), m);
+    }
+    chunk.AddLines(m.size() - before - 3);
+  }
+  m += "</div>";
+}
+
+void WriteLetterBar(const IndexText& index, PageWriter& page) {
+  page.Markup("<nav aria-label=\"Harfler\">");
+  for (size_t k = 0; k < index.letters.size(); ++k) {
+    page.Markup("<a href=\"#h");
+    page.Number(static_cast<int64_t>(k));
+    page.Markup("\">");
+    page.Text(index.letters[k]);
+    page.Markup("</a>");
+  }
+  page.Markup("</nav>\n");
+}
+
+/// The heads, a section for each letter (one without a heading for heads
+/// before the first letter); a head of no letter stays in the section
+/// before it.
+void WriteHeads(const IndexText& index, bool tilde_forms, PageWriter& page) {
+  page.Markup("<main id=\"dizin\">\n");
+  std::vector<bool> begun(index.letters.size(), false);
+  bool open = false;
+  Chunk chunk;
+  for (const IndexHead& head : index.heads) {
+    const bool new_letter = head.letter >= 0 && !begun[static_cast<size_t>(head.letter)];
+    if (new_letter || !open) {
+      chunk.WriteTo(page);
+      if (open) page.Markup("</section>\n");
+      open = true;
+      if (new_letter) {
+        begun[static_cast<size_t>(head.letter)] = true;
+        page.Markup("<section id=\"h");
+        page.Number(head.letter);
+        page.Markup("\"><h2>");
+        page.Text(index.letters[static_cast<size_t>(head.letter)]);
+        page.Markup("</h2>\n");
+      } else {
+        page.Markup("<section>\n");
+      }
+    }
+    AppendHead(index, head, tilde_forms, chunk);
+    if (chunk.Full(kIndexChunkLines)) chunk.WriteTo(page);
+  }
+  chunk.WriteTo(page);
+  if (open) page.Markup("</section>\n");
+  page.Markup("</main>\n");
+}
+
+void WriteProblems(const IndexText& index, PageWriter& page) {
+  if (index.problems.empty()) return;
+  page.Markup("<section id=\"sorunlu\"><h2>Sorunlu kelimeler</h2>\n");
+  Chunk chunk;
+  for (const std::string_view line : index.problems) {
+    chunk.markup() += "<p>";
+    AppendEscaped(line, chunk.markup());
+    chunk.AddLines(line.size());
+    if (chunk.Full(kIndexChunkLines)) chunk.WriteTo(page);
+  }
+  chunk.WriteTo(page);
+  page.Markup("</section>\n");
+}
+
+// --- The frequency list ------------------------------------------------------
+
+/// Rows of the list in a chunk.
+constexpr size_t kListChunkRows = 250;
+
+/// 12345 as Turkish prints it: "12.345".
+std::string Grouped(int64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0 && digits[k - 1] != '-') out += '.';
+    out += digits[k];
+  }
+  return out;
+}
+
+std::string Coordinate(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+
+/// The powers of ten a log axis spans from 1 up to `most`: at least one.
+int DecadesUpTo(int64_t most) {
+  int decades = 1;
+  for (int64_t power = 10; power < most && decades < 18; power *= 10) ++decades;
+  return decades;
+}
+
+/// The rank-frequency plot, log-log, as inline SVG.
+void WritePlot(const std::vector<RankPoint>& points, PageWriter& page) {
+  if (points.empty()) return;
+  constexpr double kLeft = 70, kRight = 620, kTop = 12, kBottom = 330;
+  const int x_decades = DecadesUpTo(points.back().rank);
+  const int y_decades = DecadesUpTo(points.front().count);
+  const auto x_of = [&](double rank) {
+    return kLeft + std::log10(std::max(rank, 1.0)) / x_decades * (kRight - kLeft);
+  };
+  const auto y_of = [&](double count) {
+    return kBottom - std::log10(std::max(count, 1.0)) / y_decades * (kBottom - kTop);
+  };
+  std::string svg =
+      "<figure><svg viewBox=\"0 0 640 390\" role=\"img\" aria-label=\"Sıra–sıklık grafiği\">\n";
+  for (int d = 0; d <= x_decades; ++d) {
+    const std::string x = Coordinate(x_of(std::pow(10.0, d)));
+    svg += "<line class=\"izgara\" x1=\"" + x + "\" y1=\"" + Coordinate(kTop) + "\" x2=\"" + x +
+           "\" y2=\"" + Coordinate(kBottom) + "\"/><text x=\"" + x + "\" y=\"348\" " +
+           "text-anchor=\"middle\">" + Grouped(static_cast<int64_t>(std::pow(10.0, d))) +
+           "</text>\n";
+  }
+  for (int d = 0; d <= y_decades; ++d) {
+    const std::string y = Coordinate(y_of(std::pow(10.0, d)));
+    svg += "<line class=\"izgara\" x1=\"" + Coordinate(kLeft) + "\" y1=\"" + y + "\" x2=\"" +
+           Coordinate(kRight) + "\" y2=\"" + y + "\"/><text x=\"" + Coordinate(kLeft - 6) +
+           "\" y=\"" + y + "\" dy=\"4\" text-anchor=\"end\">" +
+           Grouped(static_cast<int64_t>(std::pow(10.0, d))) + "</text>\n";
+  }
+  svg +=
+      "<line class=\"eksen\" x1=\"70\" y1=\"330\" x2=\"620\" y2=\"330\"/>"
+      "<line class=\"eksen\" x1=\"70\" y1=\"12\" x2=\"70\" y2=\"330\"/>\n"
+      "<text x=\"345\" y=\"376\" text-anchor=\"middle\">Sıra (sayıya göre, log ölçek)</text>\n"
+      "<text transform=\"translate(16 171) rotate(-90)\" text-anchor=\"middle\">"
+      "Sayı (log ölçek)</text>\n";
+  page.Markup(svg);
+  for (const RankPoint& p : points) {
+    page.Markup("<circle cx=\"");
+    page.Markup(Coordinate(x_of(static_cast<double>(p.rank))));
+    page.Markup("\" cy=\"");
+    page.Markup(Coordinate(y_of(static_cast<double>(p.count))));
+    page.Markup("\" r=\"3\"><title>sıra ");
+    page.Number(p.rank);
+    page.Markup(", sayı ");
+    page.Number(p.count);
+    page.Markup("</title></circle>\n");
+  }
+  page.Markup(
+      "</svg><figcaption>Sıra–sıklık grafiği (log–log): her sayı için bir nokta, o sayıyla "
+      "geçen ilk kelimenin sayıya göre sırasında.</figcaption></figure>\n");
+}
+
+void WriteRows(const ListText& list, PageWriter& page) {
+  page.Markup("<div id=\"liste\">\n");
+  Chunk chunk;
+  size_t rows = 0;
+  for (const ListEntry& entry : list.entries) {
+    std::string& m = chunk.markup();
+    if (rows == 0) m += "<table>";
+    // The tab and the line break show as nothing; the page's script reads
+    // a chunk's rows from its text by them.
+    m += "<tr><td>";
+    AppendEscaped(entry.word, m);
+    m += "\t<td>";
+    m += std::to_string(entry.count);
+    m += '\n';
+    chunk.AddLines(0);
+    if (++rows == kListChunkRows) {
+      m += "</table>";
+      chunk.WriteTo(page);
+      rows = 0;
+    }
+  }
+  if (rows > 0) chunk.markup() += "</table>";
+  chunk.WriteTo(page);
+  page.Markup("</div>\n");
+}
+
+}  // namespace
+
+std::vector<SearchFold> SearchFolds(const Alphabet& alphabet, bool index_program) {
+  const CharacterBytes& characters = alphabet.characters();
+  const uint8_t* classes = alphabet.coding(index_program).classes[1];
+  std::vector<SearchFold> folds;
+  const auto consider = [&](uint32_t c) {
+    const uint8_t filed = classes[characters.ByteOf(c)];
+    if (filed == 0 || filed == ' ') return;
+    const uint32_t letter = characters.CodePointOf(filed);
+    if (letter != c && IsLatinLetter(letter)) folds.push_back({c, letter});
+  };
+  for (uint32_t c = 0x20; c < CharacterBytes::kLatinEnd; ++c) consider(c);
+  for (uint32_t c = CharacterBytes::kAdditionalBegin; c < CharacterBytes::kAdditionalEnd; ++c) {
+    consider(c);
+  }
+  return folds;
+}
+
+std::vector<RankPoint> RankFrequencyPoints(const ListText& list) {
+  std::vector<int64_t> counts;
+  counts.reserve(list.entries.size());
+  for (const ListEntry& entry : list.entries) counts.push_back(entry.count);
+  std::sort(counts.begin(), counts.end(), std::greater<>());
+  std::vector<RankPoint> points;
+  for (size_t k = 0; k < counts.size(); ++k) {
+    if (k == 0 || counts[k] != counts[k - 1]) {
+      points.push_back({static_cast<int64_t>(k) + 1, counts[k]});
+    }
+  }
+  return points;
+}
+
+std::string CompactedLocations(std::string_view listed) {
+  std::string out;
+  LocationRun run(listed);
+  RepeatedLocation location;
+  while (run.Next(location)) {
+    if (!out.empty()) out += ", ";
+    out += location.location;
+    if (location.times > 1) {
+      out += " (";
+      out += std::to_string(location.times);
+      out += ")";
+    }
+  }
+  return out;
+}
+
+std::string WriteIndexHtml(const IndexText& index, const DocumentInfo& info, OutputFile& out) {
+  const Alphabet& alphabet = info.alphabet != nullptr ? *info.alphabet : Alphabet::BuiltIn();
+  PageWriter page(out);
+  WriteHead(info.title, "Dizin", page);
+  page.Markup("<p class=\"sira\">");
+  page.Text(index.alphabet_line);
+  page.Markup("</p>\n<div id=\"ust\">");
+  WriteLetterBar(index, page);
+  WriteSearchBox("Madde başlarında ara", page);
+  page.Markup("</div>\n");
+  WriteHeads(index, info.tilde_forms, page);
+  WriteProblems(index, page);
+  page.Markup("<section id=\"toplam\">\n");
+  WriteTotals(index.totals, page);
+  page.Markup("</section>\n");
+  WriteScript(alphabet, true, page);
+  return {};
+}
+
+std::string WriteListHtml(const ListText& list, const DocumentInfo& info, OutputFile& out) {
+  const Alphabet& alphabet = info.alphabet != nullptr ? *info.alphabet : Alphabet::BuiltIn();
+  PageWriter page(out);
+  WriteHead(info.title, "Sıklık listesi", page);
+  page.Markup("<section id=\"ozet\">\n");
+  WriteTotals(list.totals, page);
+  page.Markup("<p>Bir kez geçen kelime: ");
+  page.Number(std::count_if(list.entries.begin(), list.entries.end(),
+                            [](const ListEntry& e) { return e.count == 1; }));
+  page.Markup("</p>\n");
+  WritePlot(RankFrequencyPoints(list), page);
+  page.Markup("</section>\n<div id=\"ust\">");
+  WriteSearchBox("Kelimelerde ara", page);
+  page.Markup(
+      "<table id=\"bas\"><tr><th aria-sort=\"ascending\"><button type=\"button\" "
+      "data-sutun=\"kelime\">Kelime</button><th aria-sort=\"none\"><button type=\"button\" "
+      "data-sutun=\"sayi\">Sayı</button></table></div>\n");
+  WriteRows(list, page);
+  WriteScript(alphabet, false, page);
+  return {};
+}
+
+}  // namespace kavinta

@@ -1,0 +1,437 @@
+#include "formats/web_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/documents.h"
+#include "run/text_output.h"
+#include "tests/harness.h"
+
+namespace kavinta {
+namespace {
+
+std::unique_ptr<Alphabet> Parsed(std::string_view file) {
+  std::string error;
+  std::unique_ptr<Alphabet> a = Alphabet::Parse(file, error);
+  EXPECT_NE(a, nullptr) << error;
+  return a;
+}
+
+/// Lines (UTF-8) as a text file of the programs: CR LF after each.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string IndexPage(const IndexText& index, const DocumentInfo& info) {
+  GatheredOutput out;
+  EXPECT_EQ(WriteIndexHtml(index, info, out), "");
+  return out.Text();
+}
+
+std::string ListPage(const ListText& list, const DocumentInfo& info) {
+  GatheredOutput out;
+  EXPECT_EQ(WriteListHtml(list, info, out), "");
+  return out.Text();
+}
+
+size_t Occurrences(std::string_view text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+/// Whether `pieces` stand in `text` in this order.
+::testing::AssertionResult InOrder(std::string_view text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& piece : pieces) {
+    const size_t found = text.find(piece, at);
+    if (found == std::string_view::npos) {
+      return ::testing::AssertionFailure() << "missing or out of order: " << piece;
+    }
+    at = found + piece.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A small index of the built-in alphabet as kavinta23 -c writes it.
+const std::vector<std::string> kIndexLines = {
+    "Dizin",
+    "",
+    "Sıra: a b c ç d D e é f g ğ h ı i j k l m n ñ N o ö p q r s ş t u ü v w x y z",
+    "",
+    "çay",
+    "\tç. 2",
+    "\t[=1]",
+    "ev",
+    "\te. 1",
+    "\te.+de 2, 11",
+    "\t[=3]",
+    "gel",
+    "\tg. 1, 1, 2",
+    "\tg.+di 12a, 12a, 12a, 13b",
+    "\t[=7]",
+    "",
+    "",
+    "Toplam kelime:\t12",
+    "Geçerli kelime:\t10",
+    "Geçersiz kelime:\t2",
+    "Alt madde:\t5",
+    "Madde başı:\t3",
+};
+
+// The index page in its order: the title, the alphabet line, the bar of
+// letters, each letter's section with its heads (bold, with counts) and
+// their forms with the locations run on, the problems, the totals.
+TEST(WebPagesTest, TheIndexPageShowsTheIndexInOrder) {
+  const std::string text = Lines(kIndexLines);
+  const std::string problems = Lines({"gel.di-yor 011", "", "", "Toplam:\t1"});
+  const IndexText index = ReadIndexText(text, problems, Alphabet::BuiltIn());
+  DocumentInfo info;
+  info.title = "ornek";
+  const std::string page = IndexPage(index, info);
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"tr\">"));
+  EXPECT_TRUE(InOrder(page, {
+                                "<meta charset=\"utf-8\">",
+                                "<h1>ornek</h1>",
+                                "Sıra: a b c ç d D e",
+                                "<a href=\"#h0\">ç</a><a href=\"#h1\">e</a><a href=\"#h2\">g</a>",
+                                "<section id=\"h0\"><h2>ç</h2>",
+                                "<div><b>çay</b> (1)<p>ç. 2</div>",
+                                "<section id=\"h1\"><h2>e</h2>",
+                                "<div><b>ev</b> (3)<p>e. 1<p>e.+de 2, 11</div>",
+                                "<section id=\"h2\"><h2>g</h2>",
+                                "<div><b>gel</b> (7)<p>g. 1 (2), 2<p>g.+di 12a (3), 13b</div>",
+                                "<section id=\"sorunlu\"><h2>Sorunlu kelimeler</h2>",
+                                "<p>gel.di-yor 011",
+                                "<p>Toplam kelime: 12</p>",
+                                "<p>Madde başı: 3</p>",
+                                "<script>",
+                                "</html>\n",
+                            }));
+  // Nothing from outside: no address, no file beside the page.
+  EXPECT_EQ(page.find(" src="), std::string::npos);
+  EXPECT_EQ(page.find("http"), std::string::npos);
+  // Without problems, no section for them; without counts, none shown.
+  const IndexText plain = ReadIndexText(text, "", Alphabet::BuiltIn());
+  IndexText uncounted = plain;
+  for (IndexHead& head : uncounted.heads) head.count = -1;
+  const std::string page_without = IndexPage(uncounted, info);
+  EXPECT_EQ(page_without.find("Sorunlu kelimeler"), std::string::npos);
+  EXPECT_NE(page_without.find("<div><b>çay</b><p>ç. 2</div>"), std::string::npos);
+}
+
+TEST(WebPagesTest, LocationsRepeatedInARowArePrintedOnce) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"12a, 12a, 12a, 13b", "12a (3), 13b"},
+      {"1, 2", "1, 2"},
+      {"5", "5"},
+      {"1, 1, 2, 1", "1 (2), 2, 1"},    // only repeats in a row
+      {"12, 12a, 12a", "12, 12a (2)"},  // a location that begins another is not it
+      {"", ""},
+  };
+  for (const auto& [listed, printed] : cases) {
+    EXPECT_EQ(CompactedLocations(listed), printed) << listed;
+  }
+}
+
+TEST(WebPagesTest, TildeFormsReplaceTheHead) {
+  const std::string text = Lines(kIndexLines);  // the reading points into it
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  DocumentInfo info;
+  info.title = "ornek";
+  info.tilde_forms = true;
+  const std::string page = IndexPage(index, info);
+  EXPECT_TRUE(InOrder(page, {"<div><b>ev</b> (3)<p>~ 1<p>~+de 2, 11</div>",
+                             "<div><b>gel</b> (7)<p>~ 1 (2), 2<p>~+di 12a (3), 13b</div>"}));
+  EXPECT_EQ(page.find("g.+di"), std::string::npos);
+}
+
+// Everything the text files hold reaches the page as text, never as markup:
+// the title, heads, forms, locations, problems, totals, words.
+TEST(WebPagesTest, TextIsEscaped) {
+  const std::string raw = "a<b>&\"c\"";
+  const std::string escaped = "a&lt;b&gt;&amp;&quot;c&quot;";
+  IndexText index;
+  index.alphabet_line = raw;
+  index.letters = {raw};
+  index.heads = {{raw, 2, 0, 0, 1}};
+  index.forms = {{raw, raw}};
+  index.problems = {raw};
+  index.totals = {{raw, raw}};
+  DocumentInfo info;
+  info.title = raw;
+  const std::string index_page = IndexPage(index, info);
+  EXPECT_EQ(index_page.find(raw), std::string::npos);
+  // The title twice (<title>, <h1>), the alphabet line, the letter twice
+  // (bar, heading), the head, the form and its location, the problem, the
+  // total's label and number.
+  EXPECT_EQ(Occurrences(index_page, escaped), 11u);
+  ListText list;
+  list.entries = {{raw, 3}};
+  list.totals = {{raw, raw}};
+  const std::string list_page = ListPage(list, info);
+  EXPECT_EQ(list_page.find(raw), std::string::npos);
+  EXPECT_EQ(Occurrences(list_page, escaped), 5u);  // title twice, word, total twice
+}
+
+// The search folds as the program of the page folds words: capitals by the
+// Turkish rule, the alphabet's folds (â to a), letters it does not list to
+// their base letter; a capital listed as a letter of its own stays in the
+// index; each letter of a "/" place is a letter of its own.
+TEST(WebPagesTest, SearchFoldsFollowTheAlphabet) {
+  const std::unique_ptr<Alphabet> custom = Parsed("Sıra: a/ā d D e h/ḥ l");
+  ASSERT_NE(custom, nullptr);
+  struct Case {
+    const Alphabet* alphabet;
+    bool index_program;
+    uint32_t from;
+    uint32_t to;  // 0: not folded
+  };
+  const Alphabet* built_in = &Alphabet::BuiltIn();
+  const Case cases[] = {
+      {built_in, true, U'I', U'ı'},     {built_in, true, U'İ', U'i'},
+      {built_in, true, U'â', U'a'},     {built_in, true, U'Â', U'a'},
+      {built_in, true, U'Ç', U'ç'},     {built_in, true, U'Ş', U'ş'},
+      {built_in, true, U'ḥ', U'h'},     {built_in, true, U'i', 0},
+      {built_in, true, U'ı', 0},        {built_in, true, U'D', 0},
+      {built_in, true, U'a', 0},        {built_in, true, U'7', 0},
+      {built_in, false, U'D', U'd'},    {built_in, false, U'N', U'n'},
+      {built_in, false, U'I', U'ı'},    {custom.get(), true, U'Ḥ', U'ḥ'},
+      {custom.get(), true, U'H', U'h'}, {custom.get(), true, U'Ā', U'ā'},
+      {custom.get(), true, U'ḥ', 0},    {custom.get(), true, U'ā', 0},
+      {custom.get(), true, U'D', 0},    {custom.get(), false, U'D', U'd'},
+      {custom.get(), false, U'ḥ', 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t to = 0;
+    for (const SearchFold& f : SearchFolds(*c.alphabet, c.index_program)) {
+      if (f.from == c.from) to = f.to;
+    }
+    EXPECT_EQ(to, c.to) << "U+" << std::hex << c.from << (c.index_program ? " index" : " list");
+  }
+  // The page carries its alphabet's table: I to ı (73, 305), İ to i (304,
+  // 105); Ḥ to ḥ (7716, 7717) only in the custom one.
+  DocumentInfo info;
+  info.title = "t";
+  const std::string text = Lines(kIndexLines);  // the reading points into it
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  const std::string built_in_page = IndexPage(index, info);
+  info.alphabet = custom.get();
+  const std::string custom_page = IndexPage(index, info);
+  EXPECT_NE(built_in_page.find("73,305,"), std::string::npos);
+  EXPECT_NE(built_in_page.find("304,105,"), std::string::npos);
+  EXPECT_EQ(built_in_page.find("7716,7717"), std::string::npos);
+  EXPECT_NE(custom_page.find("7716,7717"), std::string::npos);
+}
+
+// A large index comes in chunks that the browser lays out as they near the
+// screen, each with an estimated height; every head is in one of them.
+TEST(WebPagesTest, ALargeIndexComesInChunks) {
+  std::vector<std::string> lines = {"Dizin", "", "Sıra: a b c", ""};
+  const char* letters[] = {"a", "b", "c"};
+  for (int k = 0; k < 3000; ++k) {
+    const std::string head = std::string(letters[k / 1000]) + "x" + std::to_string(k);
+    lines.push_back(head);
+    lines.push_back(std::string("\t").append(head.substr(0, 1)).append(". 1, 2"));
+  }
+  const std::string text = Lines(lines);
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  ASSERT_EQ(index.heads.size(), 3000u);
+  DocumentInfo info;
+  info.title = "t";
+  const std::string page = IndexPage(index, info);
+  EXPECT_EQ(Occurrences(page, "<div><b>"), 3000u);
+  const size_t chunks = Occurrences(page, "<div class=\"c\" style=\"contain-intrinsic-size:auto ");
+  EXPECT_GE(chunks, 3000u * 2 / 200);
+  EXPECT_LE(chunks, 3000u * 2 / 100);
+  EXPECT_TRUE(InOrder(page, {"<h2>a</h2>", "<b>ax999</b>", "<h2>b</h2>", "<b>bx1000</b>",
+                             "<h2>c</h2>", "<b>cx2999</b>"}));
+}
+
+TEST(WebPagesTest, TheRankFrequencyPlotHasAPointPerCount) {
+  struct Case {
+    std::vector<int64_t> counts;  // in the list's order
+    std::vector<std::pair<int64_t, int64_t>> points;
+  };
+  const Case cases[] = {
+      {{1, 3, 5, 1, 3, 1}, {{1, 5}, {2, 3}, {4, 1}}},
+      {{2}, {{1, 2}}},
+      {{4, 4, 4}, {{1, 4}}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    ListText list;
+    for (size_t k = 0; k < c.counts.size(); ++k)
+      words.push_back(std::string("w").append(std::to_string(k)));
+    for (size_t k = 0; k < c.counts.size(); ++k) list.entries.push_back({words[k], c.counts[k]});
+    std::vector<std::pair<int64_t, int64_t>> points;
+    for (const RankPoint& p : RankFrequencyPoints(list)) points.emplace_back(p.rank, p.count);
+    EXPECT_EQ(points, c.points);
+    DocumentInfo info;
+    info.title = "t";
+    const std::string page = ListPage(list, info);
+    EXPECT_EQ(Occurrences(page, "<circle "), c.points.size());
+    for (const auto& [rank, count] : c.points) {
+      EXPECT_NE(page.find("<title>sıra " + std::to_string(rank) + ", sayı " +
+                          std::to_string(count) + "</title>"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(WebPagesTest, TheListPageShowsTheListInOrder) {
+  const std::string text = Lines(
+      {"ağaç\t2", "bir\t5", "çay\t2", "ev\t1", "", "", "Toplam kelime:\t10", "Madde başı:\t4"});
+  const ListText list = ReadListText(text);
+  DocumentInfo info;
+  info.title = "sayım";
+  const std::string page = ListPage(list, info);
+  EXPECT_TRUE(InOrder(
+      page, {
+                "<title>sayım – Sıklık listesi</title>",
+                "<h1>sayım</h1>",
+                "<p>Toplam kelime: 10</p>",
+                "<p>Madde başı: 4</p>",
+                "<p>Bir kez geçen kelime: 1</p>",
+                "<svg",
+                ">Kelime</button>",
+                ">Sayı</button>",
+                "<tr><td>ağaç\t<td>2\n<tr><td>bir\t<td>5\n<tr><td>çay\t<td>2\n<tr><td>ev\t<td>1\n",
+            }));
+  // The list folds as the frequency program: D to d.
+  EXPECT_NE(page.find("68,100,"), std::string::npos);
+}
+
+// --- In a browser ------------------------------------------------------------
+
+#ifndef _WIN32
+
+const char* const kChromium = "/usr/bin/chromium";
+const char* const kChromedriver = "/usr/bin/chromedriver";
+const char* const kPython = "/usr/bin/python3";
+
+/// Where the screenshots go: beside the test binary, in the build's tests
+/// folder.
+std::string ScreenshotFolder() {
+  std::error_code error;
+  const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return (std::filesystem::current_path() / "web_pages_screenshots").string();
+  return (binary.parent_path() / "web_pages_screenshots").string();
+}
+
+/// The first character of UTF-8 text.
+std::string FirstCharacter(const std::string& utf8) {
+  size_t end = 1;
+  while (end < utf8.size() && (static_cast<uint8_t>(utf8[end]) & 0xC0) == 0x80) ++end;
+  return utf8.substr(0, end);
+}
+
+std::string Quoted(const std::vector<std::string>& texts) {
+  std::string list = "[";
+  for (const std::string& t : texts) {
+    if (list.size() > 1) list.append(", ");
+    list.append("\"").append(t).append("\"");
+  }
+  return list.append("]");
+}
+
+#endif  // _WIN32
+
+// The pages in headless Chromium (tests/formats/browser_check.py): the
+// letter bar jumps to a letter's section, the search narrows the heads by
+// the alphabet's folds as one types, the list sorts by each column both
+// ways, the plot has a point per distinct count; a screenshot of each page.
+TEST(WebPagesTest, PagesWorkInABrowser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no browser under Wine";
+#else
+  for (const char* tool : {kChromium, kChromedriver, kPython}) {
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not here";
+  }
+  const std::string screenshots = ScreenshotFolder();
+  ScopedTempDir dir;
+  // Heads as written, in an alphabet with a place of two letters and a
+  // fold (â to a); enough heads under k that the page scrolls past i.
+  const std::unique_ptr<Alphabet> alphabet =
+      Parsed("Sıra: a=â b c ç d e f g ğ h/ḥ ı i j k l m n o ö p r s ş t u ü v y z");
+  ASSERT_NE(alphabet, nullptr);
+  std::vector<std::string> lines = {
+      "Dizin", "", "Sıra: a=â b c ç d e f g ğ h/ḥ ı i j k l m n o ö p r s ş t u ü v y z", ""};
+  const std::vector<std::string> heads = {"âşık", "çay",   "ev",   "hal",     "Ḥasan",
+                                          "ılık", "Irmak", "iğne", "İstanbul"};
+  for (const std::string& head : heads) {
+    lines.push_back(head);
+    lines.push_back(std::string("\t").append(FirstCharacter(head)).append(". 1, 2, 2"));
+  }
+  int k_heads = 0;
+  for (const char* vowel : {"a", "e", "ı", "i", "o", "ö", "u", "ü"}) {
+    for (const char* consonant : {"l", "m", "n", "r", "s"}) {
+      const std::string head = std::string("k") + vowel + consonant;
+      lines.insert(lines.end(), {head, "\tk. 3, 4", "\tk.+de 5"});
+      ++k_heads;
+    }
+  }
+  lines.insert(lines.end(), {"şeker", "\tş. 9", "", "", "Toplam kelime:\t100"});
+  const std::string index_text = Lines(lines);
+  const IndexText index = ReadIndexText(index_text, "", *alphabet);
+  DocumentInfo info;
+  info.title = "örnek <1> & \"2\"";
+  info.alphabet = alphabet.get();
+  GatheredOutput index_page;
+  WriteIndexHtml(index, info, index_page);
+  WriteFileBytes("ornekDizin.html", index_page.Text());
+
+  const std::string list_text =
+      Lines({"ağaç\t2", "bir\t5", "çay\t2", "de\t5", "ev\t1", "gece\t1", "gel\t3", "ılık\t1",
+             "iki\t1", "şu\t2", "", "", "Toplam kelime:\t22", "Madde başı:\t9"});
+  const ListText list = ReadListText(list_text);
+  info.title = "sayım";
+  info.alphabet = nullptr;
+  GatheredOutput list_page;
+  WriteListHtml(list, info, list_page);
+  WriteFileBytes("sayimDizin.html", list_page.Text());
+
+  std::string rows;
+  for (const ListEntry& e : list.entries) {
+    if (!rows.empty()) rows.append(", ");
+    rows.append("[\"").append(e.word).append("\", ").append(std::to_string(e.count)).append("]");
+  }
+  const std::string checks =
+      "{\"index\": {\"page\": \"ornekDizin.html\", \"title\": \"örnek <1> & \\\"2\\\"\", "
+      "\"jump\": \"i\", \"heads\": " +
+      std::to_string(heads.size() + k_heads + 1) +
+      ", \"searches\": ["
+      "{\"type\": \"i\", \"heads\": " +
+      Quoted({"iğne", "İstanbul"}) +
+      "}, {\"type\": \"ı\", \"heads\": " + Quoted({"ılık", "Irmak"}) +
+      "}, {\"type\": \"İS\", \"heads\": " + Quoted({"İstanbul"}) +
+      "}, {\"type\": \"Â\", \"heads\": " + Quoted({"âşık"}) +
+      "}, {\"type\": \"h\", \"heads\": " + Quoted({"hal"}) +
+      "}, {\"type\": \"Ḥ\", \"heads\": " + Quoted({"Ḥasan"}) +
+      "}, {\"type\": \"kım\", \"heads\": " + Quoted({"kım"}) +
+      "}, {\"type\": \"x\", \"heads\": []}]}, "
+      "\"list\": {\"page\": \"sayimDizin.html\", \"rows\": [" +
+      rows + "], \"once\": 4, \"searches\": [{\"type\": \"İ\", \"words\": " + Quoted({"iki"}) +
+      "}, {\"type\": \"I\", \"words\": " + Quoted({"ılık"}) +
+      "}, {\"type\": \"ş\", \"words\": " + Quoted({"şu"}) +
+      "}, {\"type\": \"GE\", \"words\": " + Quoted({"gece", "gel"}) + "}]}, \"profile\": \"" +
+      dir.path() + "\", \"screenshots\": \"" + screenshots + "\"}";
+  WriteFileBytes("checks.json", checks);
+  const std::string command =
+      std::string(kPython) + " '" + SourceFile("tests/formats/browser_check.py") + "' checks.json";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "see the lines above";
+#endif
+}
+
+}  // namespace
+}  // namespace kavinta
