@@ -23,9 +23,10 @@
 //
 // A third table, alphabet, sets each program's settings of an edition (an
 // alphabet file, words as written, locations in number order) beside the
-// run without them.
+// run without them; a fourth, documents, the Word document and the web page
+// written beside the text files.
 //
-//   process_bench [--words N] [--runs R] [--seed S] [--only main|shapes|alphabet]
+//   process_bench [--words N] [--runs R] [--seed S] [--only main|shapes|alphabet|documents]
 //
 // Runs default to 5 for the main table and 3 for the shapes, about four
 // minutes in all on two cores; --runs sets both.
@@ -151,33 +152,19 @@ bool MainTable(const std::filesystem::path& programs, int64_t words, int runs, u
   return all_ok;
 }
 
-/// Each program on the 80,000 forms corpus with the settings of an edition,
-/// run by run beside the run without them: the built-in alphabet written as
-/// a file, the ready Ottoman alphabet of the examples (its long vowels are
-/// letters of one place, so words carry marks), words as written, and
-/// locations in number order.
-bool AlphabetTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
-  {
-    std::ofstream built_in("yerlesik-alfabe.txt", std::ios::binary);
-    built_in << "S\xC4\xB1ra: a=\xC3\xA2 b c \xC3\xA7 d D e \xC3\xA9 f g \xC4\x9F h \xC4\xB1 "
-                "i=\xC3\xAE j k l m n \xC3\xB1 N o \xC3\xB6 p q r s \xC5\x9F t u=\xC3\xBB "
-                "\xC3\xBC v w x y z\r\n";
-  }
-  const std::string ottoman = SourceFile("examples/osmanlica-alfabe.txt");
-  struct Setting {
-    const char* label;
-    std::vector<std::string> options;
-    bool index_only;
-  };
-  const Setting settings[] = {
-      {"built-in alphabet as file", {"--alphabet", "yerlesik-alfabe.txt"}, false},
-      {"Ottoman alphabet", {"--alphabet", ottoman}, false},
-      {"as written", {"--as-written"}, false},
-      {"locations by number", {"--location-order", "number"}, true},
-  };
-  std::printf(
-      "alphabet: %lld words, 80,000 forms, %d paired runs each, medians; whole processes\n\n",
-      static_cast<long long>(words), runs);
+/// A setting of a run, as its command-line options.
+struct Setting {
+  const char* label;
+  std::vector<std::string> options;
+  bool index_only;
+};
+
+/// Each program on the 80,000 forms corpus with each of `settings`, run by
+/// run beside the run without them.
+bool PairedTable(const char* title, const std::vector<Setting>& settings,
+                 const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
+  std::printf("%s: %lld words, 80,000 forms, %d paired runs each, medians; whole processes\n\n",
+              title, static_cast<long long>(words), runs);
   std::printf("%-12s %-26s | %8s %8s %8s | %8s %8s | %6s %6s\n", "program", "setting", "plain",
               "set", "min set", "peak", "peak set", "time", "peak");
   bool all_ok = true;
@@ -212,6 +199,40 @@ bool AlphabetTable(const std::filesystem::path& programs, int64_t words, int run
       "peak resident size; time: the median of each run's time over its plain pair's;\n"
       "peak: the setting's over the plain run's (1.10: 10 %% more)\n");
   return all_ok;
+}
+
+/// The settings of an edition: the built-in alphabet written as a file, the
+/// ready Ottoman alphabet of the examples (its long vowels are letters of
+/// one place, so words carry marks), words as written, and locations in
+/// number order.
+bool AlphabetTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
+  {
+    std::ofstream built_in("yerlesik-alfabe.txt", std::ios::binary);
+    built_in << "S\xC4\xB1ra: a=\xC3\xA2 b c \xC3\xA7 d D e \xC3\xA9 f g \xC4\x9F h \xC4\xB1 "
+                "i=\xC3\xAE j k l m n \xC3\xB1 N o \xC3\xB6 p q r s \xC5\x9F t u=\xC3\xBB "
+                "\xC3\xBC v w x y z\r\n";
+  }
+  const std::string ottoman = SourceFile("examples/osmanlica-alfabe.txt");
+  return PairedTable(
+      "alphabet",
+      {
+          {"built-in alphabet as file", {"--alphabet", "yerlesik-alfabe.txt"}, false},
+          {"Ottoman alphabet", {"--alphabet", ottoman}, false},
+          {"as written", {"--as-written"}, false},
+          {"locations by number", {"--location-order", "number"}, true},
+      },
+      programs, words, runs, seed);
+}
+
+/// The documents beside the text files: a Word document, a web page, both.
+bool DocumentsTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
+  return PairedTable("documents",
+                     {
+                         {"Word document", {"--format", "docx"}, false},
+                         {"web page", {"--format", "html"}, false},
+                         {"both", {"--format", "docx,html"}, false},
+                     },
+                     programs, words, runs, seed);
 }
 
 /// Each program on the corpora of every shape, the zipf one first as the
@@ -277,10 +298,11 @@ int Main(int argc, char** argv) {
     if (std::strcmp(argv[k], "--seed") == 0) seed = std::strtoull(argv[k + 1], nullptr, 10);
     if (std::strcmp(argv[k], "--only") == 0) only = argv[k + 1];
   }
-  if (!only.empty() && only != "main" && only != "shapes" && only != "alphabet") {
+  if (!only.empty() && only != "main" && only != "shapes" && only != "alphabet" &&
+      only != "documents") {
     std::fprintf(stderr,
                  "usage: process_bench [--words N] [--runs R] [--seed S] "
-                 "[--only main|shapes|alphabet]\n");
+                 "[--only main|shapes|alphabet|documents]\n");
     return 2;
   }
   const std::filesystem::path programs = std::filesystem::canonical("/proc/self/exe").parent_path();
@@ -298,6 +320,10 @@ int Main(int argc, char** argv) {
   if (only.empty()) std::printf("\n");
   if (only.empty() || only == "alphabet") {
     all_ok = AlphabetTable(programs, words, runs > 0 ? runs : 5, seed) && all_ok;
+  }
+  if (only.empty()) std::printf("\n");
+  if (only.empty() || only == "documents") {
+    all_ok = DocumentsTable(programs, words, runs > 0 ? runs : 5, seed) && all_ok;
   }
   return all_ok ? 0 : 1;
 }
