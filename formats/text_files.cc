@@ -138,6 +138,22 @@ bool LocationRun::Next(RepeatedLocation& out) {
   return true;
 }
 
+std::string CompactedLocations(std::string_view listed) {
+  std::string out;
+  LocationRun run(listed);
+  RepeatedLocation location;
+  while (run.Next(location)) {
+    if (!out.empty()) out += ", ";
+    out += location.location;
+    if (location.times > 1) {
+      out += " (";
+      out += std::to_string(location.times);
+      out += ")";
+    }
+  }
+  return out;
+}
+
 std::string TildeForm(std::string_view shown) {
   const size_t dot = shown.find('.');
   std::string tilde = "~";

@@ -33,6 +33,10 @@ class LocationRun {
   std::string_view rest_;
 };
 
+/// The locations of a form as the documents print them: each location
+/// once, with the times it stands there in a row ("12a (3), 13b").
+std::string CompactedLocations(std::string_view listed);
+
 /// A sub-entry of an index: a form of its head.
 struct IndexForm {
   /// As the text file shows it: the head's first letter, ".", the mark

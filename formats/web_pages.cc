@@ -608,22 +608,6 @@ std::vector<RankPoint> RankFrequencyPoints(const ListText& list) {
   return points;
 }
 
-std::string CompactedLocations(std::string_view listed) {
-  std::string out;
-  LocationRun run(listed);
-  RepeatedLocation location;
-  while (run.Next(location)) {
-    if (!out.empty()) out += ", ";
-    out += location.location;
-    if (location.times > 1) {
-      out += " (";
-      out += std::to_string(location.times);
-      out += ")";
-    }
-  }
-  return out;
-}
-
 std::string WriteIndexHtml(const IndexText& index, const DocumentInfo& info, OutputFile& out) {
   const Alphabet& alphabet = info.alphabet != nullptr ? *info.alphabet : Alphabet::BuiltIn();
   PageWriter page(out);

@@ -39,8 +39,4 @@ struct RankPoint {
 /// One point per distinct count of `list`, by rank.
 std::vector<RankPoint> RankFrequencyPoints(const ListText& list);
 
-/// The locations of a form as the page prints them: each location once,
-/// with the times it stands there in a row ("12a (3), 13b").
-std::string CompactedLocations(std::string_view listed);
-
 }  // namespace kavinta

@@ -10,24 +10,10 @@ namespace {
 
 using Style = DocxDocument::Style;
 
-/// A sub-entry's line: its form, a space, its locations, a location that
-/// stands there several times in a row printed once with their number
-/// ("12a (3), 13b").
+/// A sub-entry's line: its form, a space, its locations.
 std::string SubEntryLine(const IndexForm& form, bool tilde_forms) {
   std::string line = tilde_forms ? TildeForm(form.shown) : std::string(form.shown);
-  line += ' ';
-  LocationRun run(form.locations);
-  RepeatedLocation location;
-  for (bool first = true; run.Next(location); first = false) {
-    if (!first) line += ", ";
-    line += location.location;
-    if (location.times > 1) {
-      line += " (";
-      line += std::to_string(location.times);
-      line += ')';
-    }
-  }
-  return line;
+  return line.append(" ").append(CompactedLocations(form.locations));
 }
 
 /// The heads, each under the heading of its letter (one heading for each

@@ -130,5 +130,19 @@ TEST(TextFilesTest, PlacesAndTildeForms) {
   for (const auto& [shown, tilde] : forms) EXPECT_EQ(TildeForm(shown), tilde);
 }
 
+TEST(TextFilesTest, LocationsRepeatedInARowArePrintedOnce) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"12a, 12a, 12a, 13b", "12a (3), 13b"},
+      {"1, 2", "1, 2"},
+      {"5", "5"},
+      {"1, 1, 2, 1", "1 (2), 2, 1"},    // only repeats in a row
+      {"12, 12a, 12a", "12, 12a (2)"},  // a location that begins another is not it
+      {"", ""},
+  };
+  for (const auto& [listed, printed] : cases) {
+    EXPECT_EQ(CompactedLocations(listed), printed) << listed;
+  }
+}
+
 }  // namespace
 }  // namespace kavinta

@@ -129,20 +129,6 @@ TEST(WebPagesTest, TheIndexPageShowsTheIndexInOrder) {
   EXPECT_NE(page_without.find("<div><b>çay</b><p>ç. 2</div>"), std::string::npos);
 }
 
-TEST(WebPagesTest, LocationsRepeatedInARowArePrintedOnce) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"12a, 12a, 12a, 13b", "12a (3), 13b"},
-      {"1, 2", "1, 2"},
-      {"5", "5"},
-      {"1, 1, 2, 1", "1 (2), 2, 1"},    // only repeats in a row
-      {"12, 12a, 12a", "12, 12a (2)"},  // a location that begins another is not it
-      {"", ""},
-  };
-  for (const auto& [listed, printed] : cases) {
-    EXPECT_EQ(CompactedLocations(listed), printed) << listed;
-  }
-}
-
 TEST(WebPagesTest, TildeFormsReplaceTheHead) {
   const std::string text = Lines(kIndexLines);  // the reading points into it
   const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
