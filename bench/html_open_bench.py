@@ -21,7 +21,7 @@ medians of
 
 Without pages it makes three in a temporary folder, from corpora of
 corpus_gen run through the programs of the build folder (build/ unless
-given) and web_page_gen: a 5,000,000-word index (zipf, 2,000,000 forms:
+given) with --format html: a 5,000,000-word index (zipf, 2,000,000 forms:
 some 108,000 heads, 5,000,000 locations, with its problem words), an index
 of 400,000 heads (400,000 distinct words), and the frequency list of
 5,000,000 words (zipf, 2,000,000 forms: some 430,000 rows).
@@ -117,13 +117,9 @@ def make_pages(build, work):
         run(tool("corpus_gen"), "--program", kind, "--shape", shape, "--words", words,
             "--forms", forms, "--out", name + ".txt")
         if kind == "23":
-            run(tool("kavinta23"), "-c", "-q", name + ".txt")
-            problems = name + "Sorun.txt"
-            extra = ["--problems", problems] if os.path.exists(os.path.join(work, problems)) else []
-            run(tool("web_page_gen"), "--index", name + "Dizin.txt", *extra, name + "Dizin.html")
+            run(tool("kavinta23"), "-c", "-q", "--format", "html", name + ".txt")
         else:
-            run(tool("kavinta20a"), "-q", name + ".txt")
-            run(tool("web_page_gen"), "--list", name + "Dizin.txt", name + "Dizin.html")
+            run(tool("kavinta20a"), "-q", "--format", "html", name + ".txt")
         pages.append(os.path.join(work, name + "Dizin.html"))
     return pages
 
