@@ -332,7 +332,10 @@ class Chunk {
 void WriteHead(std::string_view title, std::string_view kind, PageWriter& page) {
   page.Markup(
       "<!DOCTYPE html>\n<html lang=\"tr\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      // An empty icon of its own: a browser then asks for no favicon.ico
+      // beside the page.
+      "<link rel=\"icon\" href=\"data:,\">\n<title>");
   page.Text(title);
   page.Markup(" \xE2\x80\x93 ");
   page.Markup(kind);

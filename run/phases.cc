@@ -1,8 +1,11 @@
 #include "run/phases.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "formats/documents.h"
+#include "os/large_memory.h"
 #include "run/bar_cells.h"
 #include "run/two_part_reading.h"
 
@@ -21,37 +24,60 @@ class WithoutParts : public InputFile {
   InputFile& input_;
 };
 
-/// An output file whose bytes are also kept in memory, for the documents
-/// made from it; `file` may be null (the bytes are only kept).
+/// An output file whose text is also kept in memory, in UTF-8, for the
+/// documents made from it; `file` may be null (the text is only kept). The
+/// text grows in one large block, which the system moves rather than copies
+/// where it can, so that a large index is held once, not twice over.
 class KeptOutput : public OutputFile {
  public:
-  explicit KeptOutput(OutputFile* file) : file_(file) {}
+  KeptOutput(OutputFile* file, TextEncoding encoding) : file_(file), utf8_(IsUtf8(encoding)) {}
   void Write(const void* p, size_t n) override {
     if (file_ != nullptr) file_->Write(p, n);
-    kept_.Write(p, n);
+    // A Windows-1254 byte is at most three bytes of UTF-8.
+    const size_t most = utf8_ ? n : 3 * n;
+    if (failed_ || !Room(most)) return;
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    if (utf8_) {
+      std::memcpy(block_.get() + used_, bytes, n);
+      used_ += n;
+    } else {
+      used_ += Windows1254ToUtf8(bytes, n, block_.get() + used_);
+    }
   }
   bool Close() override { return file_ == nullptr || file_->Close(); }
   bool Commit() override { return file_ == nullptr || file_->Commit(); }
   bool Undo() override { return file_ == nullptr || file_->Undo(); }
   std::string error() const override { return file_ != nullptr ? file_->error() : ""; }
-  const GatheredOutput& kept() const { return kept_; }
+
+  /// Whether memory for the text ran out.
+  bool failed() const { return failed_; }
+  std::string_view text() const { return {reinterpret_cast<const char*>(block_.get()), used_}; }
 
  private:
+  /// Room for `n` more bytes; false (and failed) without memory.
+  bool Room(size_t n) {
+    if (size_ - used_ >= n) return true;
+    const size_t size = std::max(used_ + n, std::max<size_t>(size_ + size_ / 2, 1 << 20));
+    if (!block_.Resize(size)) {
+      failed_ = true;
+      block_.Reset();
+      return false;
+    }
+    size_ = size;
+    return true;
+  }
+
   OutputFile* file_;
-  GatheredOutput kept_;
+  const bool utf8_;
+  LargeBlock block_;
+  size_t size_ = 0;
+  size_t used_ = 0;
+  bool failed_ = false;
 };
 
 /// The text files the documents are made from: the index and its problem
 /// file, or the frequency list.
 constexpr size_t kDocumentSources = 2;
-
-/// A text file's bytes in UTF-8: as they are, or read as Windows-1254.
-std::string AsUtf8(std::string bytes, TextEncoding encoding) {
-  if (IsUtf8(encoding)) return bytes;
-  std::string utf8;
-  AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), utf8);
-  return utf8;
-}
 
 }  // namespace
 
@@ -151,7 +177,7 @@ void FileWriting::Write(const RecordList& records, const WriteOptions& options,
     const int k = index_in_set_[i];
     OutputFile* file = k < 0 ? nullptr : set_.file(k);
     if (formats_ != 0 && i < kDocumentSources) {
-      kept.push_back(std::make_unique<KeptOutput>(file));
+      kept.push_back(std::make_unique<KeptOutput>(file, options.encoding));
       file = kept.back().get();
     }
     outputs.push_back(std::make_unique<TextOutput>(file, options.encoding,
@@ -161,20 +187,20 @@ void FileWriting::Write(const RecordList& records, const WriteOptions& options,
   result_ = program_.write(records, options, files, progress);
   if (formats_ == 0) return;
   outputs.clear();  // each hands the rest of its bytes to its file
-  std::string texts[kDocumentSources];
+  std::string_view texts[kDocumentSources];
   for (size_t i = 0; i < kept.size(); ++i) {
-    if (kept[i]->kept().failed()) {
+    if (kept[i]->failed()) {
       for (size_t d = program_.outputs.size(); d < names_.size(); ++d) {
         if (index_in_set_[d] >= 0) set_.Fail(index_in_set_[d], "bellek yetmedi");
       }
       return;
     }
-    texts[i] = AsUtf8(kept[i]->kept().Text(), options.encoding);
+    texts[i] = kept[i]->text();
   }
   WriteDocuments(texts, options);
 }
 
-void FileWriting::WriteDocuments(const std::string* texts, const WriteOptions& options) {
+void FileWriting::WriteDocuments(const std::string_view* texts, const WriteOptions& options) {
   // The title is the text's base name: the index file's name without the
   // program's ending for it.
   std::string title = FileNameOf(names_[0].file_name);
@@ -185,7 +211,8 @@ void FileWriting::WriteDocuments(const std::string* texts, const WriteOptions& o
   IndexText index;
   ListText list;
   if (program_.has_locations) {
-    index = ReadIndexText(texts[0], result_.keep[1] ? texts[1] : std::string(), *info.alphabet);
+    index =
+        ReadIndexText(texts[0], result_.keep[1] ? texts[1] : std::string_view(), *info.alphabet);
   } else {
     list = ReadListText(texts[0]);
   }

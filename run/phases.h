@@ -114,7 +114,7 @@ class FileWriting {
  private:
   /// Makes the documents from the text files just written (`texts`, as the
   /// files hold them).
-  void WriteDocuments(const std::string* texts, const WriteOptions& options);
+  void WriteDocuments(const std::string_view* texts, const WriteOptions& options);
 
   const Program& program_;
   FileSystem& fs_;

@@ -120,6 +120,11 @@ TEST(WebPagesTest, TheIndexPageShowsTheIndexInOrder) {
   // Nothing from outside: no address, no file beside the page.
   EXPECT_EQ(page.find(" src="), std::string::npos);
   EXPECT_EQ(page.find("http"), std::string::npos);
+  for (size_t at = page.find("href=\""); at != std::string::npos;
+       at = page.find("href=\"", at + 1)) {
+    const std::string_view target = std::string_view(page).substr(at + 6, 5);
+    EXPECT_TRUE(target.starts_with("#") || target == "data:") << target;
+  }
   // Without problems, no section for them; without counts, none shown.
   const IndexText plain = ReadIndexText(text, "", Alphabet::BuiltIn());
   IndexText uncounted = plain;
