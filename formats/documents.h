@@ -14,6 +14,8 @@
 
 namespace kavinta {
 
+class Glossary;
+
 /// The formats, as bits of a set.
 enum OutputFormat : uint32_t {
   kFormatDocx = 1u << 0,  ///< a Word document, <base>Dizin.docx
@@ -30,6 +32,9 @@ struct DocumentInfo {
   /// Sub-entries printed with a tilde for the head ("~+de"), not as the
   /// text file shows them ("g.+de"): "alt madde = ~" in kavinta.ini.
   bool tilde_forms = false;
+  /// The meanings of the heads, printed after each head that has one
+  /// (formats/glossary.h); null: none.
+  const Glossary* glossary = nullptr;
 };
 
 /// Each writes one document into `out` and returns what went wrong (Turkish,

@@ -25,6 +25,8 @@
 
 namespace kavinta {
 
+class StopList;
+
 /// The bytes of each input line, in Windows-1254, as the reading loop cuts
 /// them: a line's bytes may come in several pieces, never with a line end.
 /// A sink fills whole cache lines of its own: the sinks of two parts read
@@ -89,6 +91,9 @@ struct WriteOptions {
   /// The documents written beside the text files print sub-entries with a
   /// tilde for the head ("~+de").
   bool tilde_forms = false;
+  /// The words left out of the index or the list (words/stop_list.h);
+  /// null: none.
+  const StopList* stop_list = nullptr;
 
   const Alphabet& alphabet_in_use() const {
     return alphabet != nullptr ? *alphabet : Alphabet::BuiltIn();
