@@ -4,7 +4,10 @@
 //   <word> TAB <count>        one line per distinct word, in record order
 //   (empty line)
 //   Toplam kelime: TAB <N>    every word read, repeats included
-//   Madde başı: TAB <lines>   the number of distinct words
+//   Madde başı: TAB <lines>   the number of word lines
+//   Durak listesiyle atılan: TAB <K> kez geçen <M> kelime
+//                             with a stop list only: the M stop words met,
+//                             K times in all, which have no line
 //
 // The sorted records are walked once; each is compared with the one before
 // it, so every run of equal records becomes one line, and the run's word is

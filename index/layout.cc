@@ -1,5 +1,6 @@
 #include "index/layout.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kavinta {
@@ -15,6 +16,12 @@ constexpr std::string_view kInvalidWords =
     "ersiz kelime:\t";
 constexpr std::string_view kSubEntries = "Alt madde:\t";
 constexpr std::string_view kHeads = "Madde ba\xFE\xFD:\t";
+// "Durak listesiyle atılan:\t<K> kez geçen <M> kelime".
+constexpr std::string_view kStopped = "Durak listesiyle at\xFDlan:\t";
+constexpr std::string_view kStoppedTimes =
+    " kez ge\xE7"
+    "en ";
+constexpr std::string_view kStoppedWords = " kelime";
 
 bool Equal(std::string_view s, const ByteString& b) { return s == b.view(); }
 
@@ -42,6 +49,12 @@ WordParts SplitWord(std::string_view word) {
   return parts;
 }
 
+int32_t StopWordOf(const StopList& stop_list, std::string_view word, const WordParts& parts) {
+  const int32_t head = stop_list.Find(parts.head);
+  if (head >= 0 || parts.head.size() == word.size()) return head;
+  return stop_list.Find(word);
+}
+
 std::string_view WithoutLeadingZeros(std::string_view location) {
   size_t zeros = 0;
   while (location.size() - zeros > 1 && location[zeros] == '0') ++zeros;
@@ -61,11 +74,19 @@ void IndexLayout::NewWord(std::string_view word, const Location& location) {
   const WordParts parts = SplitWord(word);
   if (!parts.valid) {
     word_valid_ = false;
+    word_stopped_ = false;
     invalid_word_.assign(word);
     InvalidLine(word, location.whole);
     return;
   }
+  if (stop_list_ != nullptr && Stopped(word, parts)) {
+    word_valid_ = false;
+    word_stopped_ = true;
+    ++stopped_records_;
+    return;
+  }
   word_valid_ = true;
+  word_stopped_ = false;
   const bool same_head = Equal(parts.head, head_);
   if (same_head && Equal(parts.suffix, suffix_)) {
     // Same head, same suffix: one more location on the open line.
@@ -96,6 +117,13 @@ void IndexLayout::NewWord(std::string_view word, const Location& location) {
   BeginSubEntry(word, parts, location);
   records_of_head_ = 1;
   ++head_lines_;
+}
+
+bool IndexLayout::Stopped(std::string_view word, const WordParts& parts) {
+  const int32_t k = StopWordOf(*stop_list_, word, parts);
+  if (k < 0) return false;
+  stop_words_met_[static_cast<size_t>(k)] = true;
+  return true;
 }
 
 void IndexLayout::BeginSubEntry(std::string_view word, const WordParts& parts,
@@ -154,6 +182,10 @@ void IndexLayout::AddTotals(const IndexLayout& before) {
   invalid_ += before.invalid_;
   sub_entry_lines_ += before.sub_entry_lines_;
   head_lines_ += before.head_lines_;
+  stopped_records_ += before.stopped_records_;
+  for (size_t k = 0; k < stop_words_met_.size(); ++k) {
+    if (before.stop_words_met_[k]) stop_words_met_[k] = true;
+  }
 }
 
 void IndexLayout::Finish(int32_t total) {
@@ -171,6 +203,14 @@ void IndexLayout::Finish(int32_t total) {
   for (const auto& [label, number] : totals) {
     index_.Put(label);
     index_.Number(number);
+    index_.LineEnd();
+  }
+  if (stop_list_ != nullptr) {
+    index_.Put(kStopped);
+    index_.Number(stopped_records_);
+    index_.Put(kStoppedTimes);
+    index_.Number(std::count(stop_words_met_.begin(), stop_words_met_.end(), true));
+    index_.Put(kStoppedWords);
     index_.LineEnd();
   }
   problems_.LineEnd();

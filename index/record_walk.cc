@@ -25,8 +25,10 @@ int32_t SameWordRun(const uint64_t* ids, int32_t i, int32_t last, uint32_t word,
                     const Locations& locations, IndexLayout& layout, PhaseProgress& progress,
                     int32_t n) {
   // A valid word's run, the bulk of the index, only adds locations to the
-  // open line: the count is kept here until the run ends.
+  // open line, and a run of a word the stop list left out adds nothing:
+  // the count is kept here until the run ends.
   const bool valid = layout.word_valid();
+  const bool stopped = layout.word_stopped();
   int32_t count = 0;
   for (; i <= last; ++i) {
     const uint64_t key = ids[i - 1];
@@ -36,11 +38,17 @@ int32_t SameWordRun(const uint64_t* ids, int32_t i, int32_t last, uint32_t word,
     if (valid) {
       layout.PutLocation(locations.location(rest));
       ++count;
+    } else if (stopped) {
+      ++count;
     } else {
       layout.SameWord(locations.location(rest));
     }
   }
-  layout.CountLocations(count);
+  if (stopped) {
+    layout.CountStopped(count);
+  } else {
+    layout.CountLocations(count);
+  }
   return i;
 }
 

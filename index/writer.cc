@@ -12,34 +12,41 @@
 namespace kavinta {
 namespace {
 
-/// Whether record i is valid, and its head, as the layout finds them.
-bool HeadOfRecord(const RecordList& sorted, int32_t i, ByteString& head, const WordCoding& coding) {
+/// Whether record i is written (valid, and not left out by the stop list),
+/// and its head, as the layout finds them.
+bool HeadOfRecord(const RecordList& sorted, int32_t i, ByteString& head, const WordCoding& coding,
+                  const StopList* stop_list) {
   ByteString record;
   sorted.Get(i, record);
   const int n = coding.Decode(record.data(), record.size());
   const std::string_view decoded = record.view().substr(0, static_cast<size_t>(n));
   const size_t space = decoded.find(' ');
-  const WordParts parts =
-      SplitWord(space == std::string_view::npos ? std::string_view() : decoded.substr(0, space));
+  const std::string_view word =
+      space == std::string_view::npos ? std::string_view() : decoded.substr(0, space);
+  const WordParts parts = SplitWord(word);
   if (!parts.valid) return false;
+  if (stop_list != nullptr && StopWordOf(*stop_list, word, parts) >= 0) return false;
   head.assign(parts.head);
   return true;
 }
 
 /// A record near the middle at which the layout begins a new head, so that
 /// a layout starting afresh there writes what one layout going on would;
-/// 0 when none is near.
-int32_t SecondHalfStart(const RecordList& sorted, const WordCoding& coding) {
+/// 0 when none is near. The records the stop list leaves out are passed
+/// over as the invalid ones are: the layout holds the head of the last
+/// record it wrote.
+int32_t SecondHalfStart(const RecordList& sorted, const WordCoding& coding,
+                        const StopList* stop_list) {
   constexpr int32_t kLook = 1 << 16;
   const int32_t middle = sorted.size() / 2;
   // The head the layout holds at the middle: the last valid record's.
   ByteString held;
   int32_t i = middle - 1;
-  while (i >= 1 && middle - i < kLook && !HeadOfRecord(sorted, i, held, coding)) --i;
+  while (i >= 1 && middle - i < kLook && !HeadOfRecord(sorted, i, held, coding, stop_list)) --i;
   if (i < 1 || middle - i >= kLook) return 0;
   ByteString head;
   for (i = middle; i <= sorted.size() && i - middle < kLook; ++i) {
-    if (!HeadOfRecord(sorted, i, head, coding)) continue;
+    if (!HeadOfRecord(sorted, i, head, coding, stop_list)) continue;
     if (head.size() > 0 && !(head == held) && sorted.WordId(i) != sorted.WordId(i - 1)) return i;
     held = head;
   }
@@ -50,9 +57,10 @@ int32_t SecondHalfStart(const RecordList& sorted, const WordCoding& coding) {
 /// own, as the second thread writes it while this one writes the first
 /// half's files.
 struct alignas(64) SecondHalf {
-  SecondHalf(bool with_counts, const std::string& alphabet_line, const ShownSpellings* spellings)
+  SecondHalf(bool with_counts, const std::string& alphabet_line, const ShownSpellings* spellings,
+             const StopList* stop_list)
       : layout(files[kIndexFile], files[kProblemFile], files[kHeadCountFile], with_counts,
-               alphabet_line, spellings) {}
+               alphabet_line, spellings, stop_list) {}
   GatheredOutput gathered[3];
   TextOutput files[3] = {TextOutput(&gathered[0]), TextOutput(&gathered[1]),
                          TextOutput(&gathered[2])};
@@ -77,15 +85,16 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
   const LocationCoding location_coding{&coding, options.locations_by_number};
   const std::string alphabet_line = alphabet.Line(IsUtf8(options.encoding));
   IndexLayout first(*files[kIndexFile], *files[kProblemFile], *files[kHeadCountFile],
-                    options.with_counts, alphabet_line, options.spellings);
+                    options.with_counts, alphabet_line, options.spellings, options.stop_list);
   first.Header();
   const int32_t n = sorted.size();
   const auto locations =
       std::make_unique<Locations>(sorted, decode_locations_first, location_coding);
   const int32_t second_from =
-      SplitFrom(n, Splits().write_records) ? SecondHalfStart(sorted, coding) : 0;
+      SplitFrom(n, Splits().write_records) ? SecondHalfStart(sorted, coding, options.stop_list) : 0;
 
-  auto second = std::make_unique<SecondHalf>(options.with_counts, alphabet_line, options.spellings);
+  auto second = std::make_unique<SecondHalf>(options.with_counts, alphabet_line, options.spellings,
+                                             options.stop_list);
   SecondThread thread;
   const bool in_halves = second_from > 1 && thread.Start([&] {
     NoProgress quiet;

@@ -18,9 +18,9 @@ namespace kavinta {
 enum IndexFile { kIndexFile = 0, kProblemFile = 1, kHeadCountFile = 2 };
 
 /// Writes the index, the problem file and the head counts of the sorted
-/// records (at least one); the problem file is kept only when a record was
-/// invalid. A list of the split size or more (SplitSizes::write_records) is
-/// written in two halves where a second thread may run.
+/// records (at least one), without the words of the options' stop list;
+/// the problem file is kept only when a record was invalid. A list of the split size or more
+/// (SplitSizes::write_records) is written in two halves where a second thread may run.
 WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
                        std::span<TextOutput* const> files, PhaseProgress& progress);
 
