@@ -87,6 +87,7 @@ struct NamedStyle {
   std::string_view next;       // the style of the paragraph Enter makes after one
   std::string_view paragraph;  // pPr children
   std::string_view run;        // rPr children
+  bool only_with_meanings = false;
 };
 
 // The outline levels make the title and the letters the headings of Word's
@@ -102,6 +103,10 @@ constexpr NamedStyle kStyles[] = {
      "<w:keepNext/><w:spacing w:before=\"60\"/>", "<w:b/>"},
     {DocxDocument::Style::kSubEntry, "DizinAlt", "Dizin Alt", "DizinAlt",
      "<w:ind w:left=\"284\" w:hanging=\"142\"/>", ""},
+    // In line with the sub-entries' first lines, its own lines too, kept
+    // on the page of the first of them.
+    {DocxDocument::Style::kMeaning, "DizinAnlam", "Dizin Anlam", "DizinAlt",
+     "<w:keepNext/><w:ind w:left=\"142\"/>", "<w:i/>", true},
     {DocxDocument::Style::kText, "DizinMetni", "Dizin Metni", "DizinMetni", "", ""},
     {DocxDocument::Style::kTableHeading, "TabloBasligi", "Tablo Başlığı", "DizinMetni",
      "<w:keepNext/>", "<w:b/>"},
@@ -109,7 +114,7 @@ constexpr NamedStyle kStyles[] = {
 
 // The styles: a Turkish default (Times New Roman holds the transcription
 // letters), then one paragraph style for each kind of line.
-std::string Styles() {
+std::string Styles(bool with_meanings) {
   std::string s = "<w:styles xmlns:w=\"";
   s += kMain;
   s += "\"><w:docDefaults><w:rPrDefault><w:rPr>"
@@ -119,6 +124,7 @@ std::string Styles() {
        "w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>";
   s += kDefaultStyles;
   for (const NamedStyle& n : kStyles) {
+    if (n.only_with_meanings && !with_meanings) continue;
     s += "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"";
     s += n.id;
     s += "\"><w:name w:val=\"";
@@ -231,7 +237,8 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
   out.append(text.data() + plain, n - plain);
 }
 
-DocxDocument::DocxDocument(OutputFile& out, std::string_view title) : zip_(out) {
+DocxDocument::DocxDocument(OutputFile& out, std::string_view title, bool with_meanings)
+    : zip_(out) {
   const auto part = [this](std::string_view name, std::string_view xml) {
     zip_.BeginEntry(name);
     zip_.Write(kXmlDeclaration);
@@ -242,7 +249,7 @@ DocxDocument::DocxDocument(OutputFile& out, std::string_view title) : zip_(out) 
   part("docProps/core.xml", CoreProperties(title));
   part("docProps/app.xml", kApplicationProperties);
   part("word/_rels/document.xml.rels", kDocumentRelationships);
-  part("word/styles.xml", Styles());
+  part("word/styles.xml", Styles(with_meanings));
   std::string settings = "<w:settings xmlns:w=\"";
   settings += kMain;
   settings += "\">";

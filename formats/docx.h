@@ -23,13 +23,19 @@ class DocxDocument {
     kLetterHeading,  ///< "Harf Başlığı": a letter of the alphabet, or a part's heading
     kHead,           ///< "Dizin Başı": a head, bold
     kSubEntry,       ///< "Dizin Alt": a sub-entry, indented below its head
-    kText,           ///< "Dizin Metni": any other line (totals, notes, table cells)
-    kTableHeading,   ///< "Tablo Başlığı": a table's heading row, bold
+    /// "Dizin Anlam": a head's meaning from the glossary, italic, between
+    /// the head and its sub-entries; declared only in a document made with
+    /// meanings (the constructor).
+    kMeaning,
+    kText,          ///< "Dizin Metni": any other line (totals, notes, table cells)
+    kTableHeading,  ///< "Tablo Başlığı": a table's heading row, bold
   };
 
   /// Starts the document in `out`; `title` (UTF-8) is also its title among
   /// the document's properties. The first section has one column.
-  DocxDocument(OutputFile& out, std::string_view title);
+  /// `with_meanings`: the document has paragraphs of kMeaning, and declares
+  /// their style; without them it stays as it was before there were any.
+  DocxDocument(OutputFile& out, std::string_view title, bool with_meanings = false);
 
   /// Begins a paragraph of `style`, at the top of a new page where asked;
   /// its text follows in runs.

@@ -6,6 +6,7 @@
 
 #include "formats/documents.h"
 #include "formats/docx.h"
+#include "formats/glossary.h"
 
 namespace kavinta {
 namespace {
@@ -58,6 +59,13 @@ h2{break-after:avoid}
 .c>div>b{break-after:avoid}
 }
 )";
+
+// The style of the heads' meanings, on an index page with a glossary alone
+// (a page without one stays as it was): italic, in line with the first
+// lines of the sub-entries, kept with the head when printed.
+constexpr std::string_view kMeaningStyle =
+    ".c>div>p.anlam{font-style:italic;padding-left:1.2em;text-indent:0;color:#333}\n"
+    "@media print{.c>div>p.anlam{break-after:avoid}}\n";
 
 // The script both pages share: the search box, on the index also the
 // letters left without heads, on the list also the sorting by a column.
@@ -329,7 +337,10 @@ class Chunk {
   size_t lines_ = 0;
 };
 
-void WriteHead(std::string_view title, std::string_view kind, PageWriter& page) {
+/// The page's beginning, up to its title; `more_style` follows the style
+/// both pages share.
+void WriteHead(std::string_view title, std::string_view kind, PageWriter& page,
+               std::string_view more_style = {}) {
   page.Markup(
       "<!DOCTYPE html>\n<html lang=\"tr\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -341,6 +352,7 @@ void WriteHead(std::string_view title, std::string_view kind, PageWriter& page) 
   page.Markup(kind);
   page.Markup("</title>\n<style>");
   page.Markup(kStyle);
+  page.Markup(more_style);
   page.Markup("</style>\n</head>\n<body>\n<h1>");
   page.Text(title);
   page.Markup("</h1>\n");
@@ -384,7 +396,10 @@ void WriteTotals(const std::vector<Total>& totals, PageWriter& page) {
 /// A chunk ends after about this many lines of heads and forms.
 constexpr size_t kIndexChunkLines = 200;
 
-void AppendHead(const IndexText& index, const IndexHead& head, bool tilde_forms, Chunk& chunk) {
+/// A head with its count, its meaning where `glossary` (or null) gives one,
+/// and its forms.
+void AppendHead(const IndexText& index, const IndexHead& head, bool tilde_forms,
+                const Glossary* glossary, Chunk& chunk) {
   std::string& m = chunk.markup();
   m += "<div><b>";
   AppendEscaped(head.text, m);
@@ -395,6 +410,13 @@ void AppendHead(const IndexText& index, const IndexHead& head, bool tilde_forms,
     m += ")";
   }
   chunk.AddLines(head.text.size());
+  const std::string_view meaning =
+      glossary != nullptr ? glossary->MeaningOf(head.text) : std::string_view();
+  if (!meaning.empty()) {
+    m += "<p class=\"anlam\">";
+    AppendEscaped(meaning, m);
+    chunk.AddLines(meaning.size());
+  }
   for (int32_t k = 0; k < head.form_count; ++k) {
     const IndexForm& form = index.forms[static_cast<size_t>(head.first_form + k)];
     const size_t before = m.size();
@@ -428,7 +450,8 @@ void WriteLetterBar(const IndexText& index, PageWriter& page) {
 /// The heads, a section for each letter (one without a heading for heads
 /// before the first letter); a head of no letter stays in the section
 /// before it.
-void WriteHeads(const IndexText& index, bool tilde_forms, PageWriter& page) {
+void WriteHeads(const IndexText& index, bool tilde_forms, const Glossary* glossary,
+                PageWriter& page) {
   page.Markup("<main id=\"dizin\">\n");
   std::vector<bool> begun(index.letters.size(), false);
   bool open = false;
@@ -450,7 +473,7 @@ void WriteHeads(const IndexText& index, bool tilde_forms, PageWriter& page) {
         page.Markup("<section>\n");
       }
     }
-    AppendHead(index, head, tilde_forms, chunk);
+    AppendHead(index, head, tilde_forms, glossary, chunk);
     if (chunk.Full(kIndexChunkLines)) chunk.WriteTo(page);
   }
   chunk.WriteTo(page);
@@ -614,14 +637,15 @@ std::vector<RankPoint> RankFrequencyPoints(const ListText& list) {
 std::string WriteIndexHtml(const IndexText& index, const DocumentInfo& info, OutputFile& out) {
   const Alphabet& alphabet = info.alphabet != nullptr ? *info.alphabet : Alphabet::BuiltIn();
   PageWriter page(out);
-  WriteHead(info.title, "Dizin", page);
+  WriteHead(info.title, "Dizin", page,
+            info.glossary != nullptr ? kMeaningStyle : std::string_view());
   page.Markup("<p class=\"sira\">");
   page.Text(index.alphabet_line);
   page.Markup("</p>\n<div id=\"ust\">");
   WriteLetterBar(index, page);
   WriteSearchBox("Madde başlarında ara", page);
   page.Markup("</div>\n");
-  WriteHeads(index, info.tilde_forms, page);
+  WriteHeads(index, info.tilde_forms, info.glossary, page);
   WriteProblems(index, page);
   page.Markup("<section id=\"toplam\">\n");
   WriteTotals(index.totals, page);

@@ -4,6 +4,7 @@
 
 #include "formats/documents.h"
 #include "formats/docx.h"
+#include "formats/glossary.h"
 
 namespace kavinta {
 namespace {
@@ -17,8 +18,10 @@ std::string SubEntryLine(const IndexForm& form, bool tilde_forms) {
 }
 
 /// The heads, each under the heading of its letter (one heading for each
-/// letter), with their sub-entries.
-void WriteHeads(const IndexText& index, bool tilde_forms, DocxDocument& doc) {
+/// letter), with their meanings where `glossary` (or null) gives one, and
+/// their sub-entries.
+void WriteHeads(const IndexText& index, bool tilde_forms, const Glossary* glossary,
+                DocxDocument& doc) {
   int32_t heading = -1;  // the letter of the last heading
   std::string line;
   for (const IndexHead& head : index.heads) {
@@ -30,6 +33,10 @@ void WriteHeads(const IndexText& index, bool tilde_forms, DocxDocument& doc) {
     doc.BeginParagraph(Style::kHead);
     doc.Run(head.text);
     if (head.count >= 0) doc.Run(" (" + std::to_string(head.count) + ")");
+    if (glossary != nullptr) {
+      const std::string_view meaning = glossary->MeaningOf(head.text);
+      if (!meaning.empty()) doc.Paragraph(Style::kMeaning, meaning);
+    }
     for (int32_t k = 0; k < head.form_count; ++k) {
       const size_t at = static_cast<size_t>(head.first_form) + static_cast<size_t>(k);
       if (at < index.forms.size()) {
@@ -54,12 +61,12 @@ void WriteTotals(const std::vector<Total>& totals, DocxDocument& doc) {
 }  // namespace
 
 std::string WriteIndexDocx(const IndexText& index, const DocumentInfo& info, OutputFile& out) {
-  DocxDocument doc(out, info.title);
+  DocxDocument doc(out, info.title, info.glossary != nullptr);
   doc.Paragraph(Style::kTitle, info.title);
   doc.Paragraph(Style::kText, index.alphabet_line);
   // The index in two columns, as books print it, on the title's page.
   doc.NewSection(2);
-  WriteHeads(index, info.tilde_forms, doc);
+  WriteHeads(index, info.tilde_forms, info.glossary, doc);
   // The problem words, for the editor rather than the book, from a page of
   // their own; the totals after them, or after the index.
   doc.NewSection(1);

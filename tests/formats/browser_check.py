@@ -7,12 +7,14 @@ chromedriver's WebDriver protocol with the standard library alone.
 CHECKS.json (written by tests/formats/web_pages_test.cc) names the pages and
 what they must do:
   {"index": {"page": PATH, "title": T, "jump": LETTER, "heads": N,
+             "meanings": [[HEAD, MEANING], ...],
              "searches": [{"type": TEXT, "heads": [HEAD, ...]}, ...]},
    "list": {"page": PATH, "rows": [[WORD, COUNT], ...], "once": N,
             "searches": [{"type": TEXT, "words": [WORD, ...]}, ...]},
    "profile": FOLDER, "screenshots": FOLDER}
 
 For the index: the title, the letter bar's jump to a letter's section, the
+meanings (in italics, right under their heads, in the page's order), the
 search narrowing the heads as one types. For the list: the rows in the
 list's order, the sorting by each column both ways, the search, the plot's
 points. Saves a screenshot of each page. Exits 0 when all holds, 1 with the
@@ -138,6 +140,18 @@ def check_index(driver, c, screenshots):
     heads = driver.run(VISIBLE_HEADS)
     check(len(heads) == c["heads"], "index: %d heads shown, not %d" % (len(heads), c["heads"]))
     driver.screenshot(os.path.join(screenshots, "index.png"))
+
+    # The meanings: each the paragraph right after its head's line, shown,
+    # in italics, before the forms.
+    meanings = driver.run(
+        "return Array.from(document.querySelectorAll('#dizin .c > div > p.anlam')).map(p =>"
+        " [p.parentElement.firstElementChild.textContent, p.textContent,"
+        "  p.previousElementSibling === p.parentElement.firstElementChild"
+        "  && p.checkVisibility() && getComputedStyle(p).fontStyle === 'italic'"
+        "  && (!p.nextElementSibling || p.getBoundingClientRect().bottom"
+        "      <= p.nextElementSibling.getBoundingClientRect().top)])")
+    expected = [[head, meaning, True] for head, meaning in c["meanings"]]
+    check(meanings == expected, "index: the meanings %r, not %r" % (meanings, expected))
 
     # The letter bar: the link of a letter jumps to its section, whose
     # heading comes to rest just below the bar.

@@ -3,15 +3,18 @@
 
 Usage: /usr/bin/python3 docx_check.py FOLDER
 
-FOLDER holds index.docx, list.docx and expected.txt, which lists after
-"== index" the index's paragraphs ("style name|text") and after "== list"
-the list's table rows ("word|count"), as the test that wrote them expects.
-Checked here:
+FOLDER holds index.docx, glossary.docx (the index with a glossary's
+meanings), list.docx and expected.txt, which lists after "== index" and
+"== glossary" each index's paragraphs ("style name|text") and after
+"== list" the list's table rows ("word|count"), as the test that wrote them
+expects. Checked here:
   - python-docx: the styles by name (Dizin Başı bold, Dizin Alt indented),
     every paragraph in its style with its text, the heads bold by their
     style alone (so that restyling Dizin Başı restyles every head), the
-    sections on A4 pages with their columns; the list's table, its heading
-    row repeated on every page and its counts aligned right;
+    sections on A4 pages with their columns; in glossary.docx the meanings
+    in Dizin Anlam (italic, indented, by the style alone), each right under
+    a head; the list's table, its heading row repeated on every page and
+    its counts aligned right;
   - LibreOffice (soffice, headless, in a profile of its own): both documents
     converted to text, which holds every paragraph and row in order, and to
     PDF; poppler's pdftoppm makes a PNG of each PDF's first page, for a
@@ -35,6 +38,7 @@ faults = []
 def check(condition, what):
     if not condition:
         faults.append(what)
+    return condition
 
 
 def expected_lines():
@@ -54,26 +58,48 @@ def columns(section):
     return int(cols.get(qn("w:num"), "1")) if cols is not None else 1
 
 
-def check_index(path, paragraphs):
+def check_index(path, paragraphs, what="index"):
     doc = docx.Document(path)
     for name in ["Başlık", "Harf Başlığı", "Dizin Başı", "Dizin Alt", "Dizin Metni"]:
-        check(name in [s.name for s in doc.styles], "index: no style named " + name)
+        check(name in [s.name for s in doc.styles], what + ": no style named " + name)
     head, sub = doc.styles["Dizin Başı"], doc.styles["Dizin Alt"]
-    check(head.font.bold is True, "index: Dizin Başı is not bold")
+    check(head.font.bold is True, what + ": Dizin Başı is not bold")
     check(sub.paragraph_format.left_indent and sub.paragraph_format.left_indent > 0,
-          "index: Dizin Alt has no left indent")
+          what + ": Dizin Alt has no left indent")
     found = [(p.style.name, p.text) for p in doc.paragraphs]
     check(found == paragraphs,
-          "index: the paragraphs differ:\n  found    %s\n  expected %s" % (found, paragraphs))
+          what + ": the paragraphs differ:\n  found    %s\n  expected %s" % (found, paragraphs))
     for p in doc.paragraphs:
         if p.style.name == "Dizin Başı":
             check(all(r.bold is None for r in p.runs),
-                  "index: head %r is bold by direct formatting, not by its style" % p.text)
+                  what + ": head %r is bold by direct formatting, not by its style" % p.text)
     layout = [(columns(s), s.start_type, round(s.page_width.mm), round(s.page_height.mm))
               for s in doc.sections]
     expected = [(1, WD_SECTION.CONTINUOUS, 210, 297), (2, WD_SECTION.CONTINUOUS, 210, 297),
                 (1, WD_SECTION.CONTINUOUS, 210, 297)]
-    check(layout == expected, "index: the sections are %s, not %s" % (layout, expected))
+    check(layout == expected, what + ": the sections are %s, not %s" % (layout, expected))
+    return doc
+
+
+def check_meanings(path, paragraphs):
+    """The index with a glossary: as any index, and its meanings."""
+    doc = check_index(path, paragraphs, "glossary")
+    names = [s.name for s in doc.styles]
+    if not check("Dizin Anlam" in names, "glossary: no style named Dizin Anlam"):
+        return
+    meaning = doc.styles["Dizin Anlam"]
+    check(meaning.font.italic is True, "glossary: Dizin Anlam is not italic")
+    check(meaning.paragraph_format.left_indent and meaning.paragraph_format.left_indent > 0,
+          "glossary: Dizin Anlam has no left indent")
+    styles = [p.style.name for p in doc.paragraphs]
+    check("Dizin Anlam" in styles, "glossary: no paragraph in Dizin Anlam")
+    for k, p in enumerate(doc.paragraphs):
+        if p.style.name != "Dizin Anlam":
+            continue
+        check(k > 0 and styles[k - 1] == "Dizin Başı",
+              "glossary: the meaning %r is not right under a head" % p.text)
+        check(all(r.italic is None for r in p.runs),
+              "glossary: the meaning %r is italic by direct formatting" % p.text)
 
 
 def check_list(path, rows):
@@ -120,20 +146,27 @@ def check_text_order(path, texts):
 
 expected = expected_lines()
 index_paragraphs = expected["index"]
+glossary_paragraphs = expected["glossary"]
 list_rows = expected["list"]
 index_path = os.path.join(folder, "index.docx")
+glossary_path = os.path.join(folder, "glossary.docx")
 list_path = os.path.join(folder, "list.docx")
-check_index(index_path, index_paragraphs)
+index = check_index(index_path, index_paragraphs)
+check("Dizin Anlam" not in [s.name for s in index.styles],
+      "index: Dizin Anlam declared without a glossary")
+check_meanings(glossary_path, glossary_paragraphs)
 check_list(list_path, list_rows)
 
+documents = [index_path, glossary_path, list_path]
 with tempfile.TemporaryDirectory() as profile:
-    libreoffice([index_path, list_path], "txt:Text (encoded):UTF8", profile)
-    libreoffice([index_path, list_path], "pdf", profile)
+    libreoffice(documents, "txt:Text (encoded):UTF8", profile)
+    libreoffice(documents, "pdf", profile)
 check_text_order(os.path.join(folder, "index.txt"), [t for _, t in index_paragraphs if t])
+check_text_order(os.path.join(folder, "glossary.txt"), [t for _, t in glossary_paragraphs if t])
 check_text_order(os.path.join(folder, "list.txt"), [t for row in list_rows for t in row])
 
 pictures = []
-for name in ["index", "list"]:
+for name in ["index", "glossary", "list"]:
     pdf = os.path.join(folder, name + ".pdf")
     picture = os.path.join(folder, name + "-sayfa1")
     result = subprocess.run(["pdftoppm", "-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile",

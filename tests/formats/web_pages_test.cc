@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/documents.h"
+#include "formats/glossary.h"
 #include "run/text_output.h"
 #include "tests/harness.h"
 
@@ -132,6 +133,46 @@ TEST(WebPagesTest, TheIndexPageShowsTheIndexInOrder) {
   const std::string page_without = IndexPage(uncounted, info);
   EXPECT_EQ(page_without.find("Sorunlu kelimeler"), std::string::npos);
   EXPECT_NE(page_without.find("<div><b>çay</b><p>ç. 2</div>"), std::string::npos);
+}
+
+/// `page` without every stretch from `from` up to the next `to` (not
+/// taken).
+std::string Without(std::string page, std::string_view from, std::string_view to) {
+  for (size_t at = page.find(from); at != std::string::npos; at = page.find(from, at)) {
+    page.erase(at, page.find(to, at + from.size()) - at);
+  }
+  return page;
+}
+
+// A glossary's meanings: each after its head and before the head's forms,
+// in a paragraph of its own class, escaped; a head without one has none.
+// The page is otherwise the page without a glossary, but for the meanings'
+// style and the chunks' estimated heights; that page has neither.
+TEST(WebPagesTest, MeaningsFollowTheirHeads) {
+  const std::string text = Lines(kIndexLines);  // the reading points into it
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  std::string error;
+  const std::unique_ptr<Glossary> glossary = Glossary::Parse(
+      "EV\tyuva & <konut>\ngel\tgelmek\nzeytin\tağaç\n", Alphabet::BuiltIn(), error);
+  ASSERT_NE(glossary, nullptr) << error;
+  DocumentInfo info;
+  info.title = "ornek";
+  const std::string without = IndexPage(index, info);
+  info.glossary = glossary.get();
+  const std::string with = IndexPage(index, info);
+  EXPECT_TRUE(InOrder(with, {"<style>", ".c>div>p.anlam{font-style:italic", "</style>",
+                             "<div><b>çay</b> (1)<p>ç. 2</div>",
+                             "<div><b>ev</b> (3)<p class=\"anlam\">yuva &amp; &lt;konut&gt;"
+                             "<p>e. 1<p>e.+de 2, 11</div>",
+                             "<div><b>gel</b> (7)<p class=\"anlam\">gelmek<p>g. 1 (2), 2"}));
+  EXPECT_EQ(Occurrences(with, "<p class=\"anlam\">"), 2u);
+  EXPECT_EQ(without.find("anlam"), std::string::npos);
+  const auto plain = [](const std::string& page) {
+    return Without(
+        Without(Without(page, "<p class=\"anlam\">", "<p>"), ".c>div>p.anlam", "</style>"),
+        "contain-intrinsic-size:auto ", "px");
+  };
+  EXPECT_EQ(plain(with), plain(without));
 }
 
 TEST(WebPagesTest, TildeFormsReplaceTheHead) {
@@ -339,8 +380,9 @@ std::string Quoted(const std::vector<std::string>& texts) {
 #endif  // _WIN32
 
 // The pages in headless Chromium (tests/formats/browser_check.py): the
-// letter bar jumps to a letter's section, the search narrows the heads by
-// the alphabet's folds as one types, the list sorts by each column both
+// letter bar jumps to a letter's section, the meanings of a glossary show
+// in italics under their heads, the search narrows the heads (not the
+// meanings) by the alphabet's folds as one types, the list sorts by each column both
 // ways, the plot has a point per distinct count; a screenshot of each page.
 TEST(WebPagesTest, PagesWorkInABrowser) {
 #ifdef _WIN32
@@ -375,9 +417,14 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
   lines.insert(lines.end(), {"şeker", "\tş. 9", "", "", "Toplam kelime:\t100"});
   const std::string index_text = Lines(lines);
   const IndexText index = ReadIndexText(index_text, "", *alphabet);
+  std::string error;
+  const std::unique_ptr<Glossary> glossary = Glossary::Parse(
+      "İstanbul\tbüyük şehir\nÂŞIK\tseven, tutkun\nḥasan\tad\nhal\tdurum\n", *alphabet, error);
+  ASSERT_NE(glossary, nullptr) << error;
   DocumentInfo info;
   info.title = "örnek <1> & \"2\"";
   info.alphabet = alphabet.get();
+  info.glossary = glossary.get();
   GatheredOutput index_page;
   WriteIndexHtml(index, info, index_page);
   WriteFileBytes("ornekDizin.html", index_page.Text());
@@ -388,6 +435,7 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
   const ListText list = ReadListText(list_text);
   info.title = "sayım";
   info.alphabet = nullptr;
+  info.glossary = nullptr;
   GatheredOutput list_page;
   WriteListHtml(list, info, list_page);
   WriteFileBytes("sayimDizin.html", list_page.Text());
@@ -401,7 +449,8 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
       "{\"index\": {\"page\": \"ornekDizin.html\", \"title\": \"örnek <1> & \\\"2\\\"\", "
       "\"jump\": \"i\", \"heads\": " +
       std::to_string(heads.size() + k_heads + 1) +
-      ", \"searches\": ["
+      ", \"meanings\": [[\"âşık\", \"seven, tutkun\"], [\"hal\", \"durum\"], [\"Ḥasan\", "
+      "\"ad\"], [\"İstanbul\", \"büyük şehir\"]], \"searches\": ["
       "{\"type\": \"i\", \"heads\": " +
       Quoted({"iğne", "İstanbul"}) +
       "}, {\"type\": \"ı\", \"heads\": " + Quoted({"ılık", "Irmak"}) +
@@ -410,7 +459,7 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
       "}, {\"type\": \"h\", \"heads\": " + Quoted({"hal"}) +
       "}, {\"type\": \"Ḥ\", \"heads\": " + Quoted({"Ḥasan"}) +
       "}, {\"type\": \"kım\", \"heads\": " + Quoted({"kım"}) +
-      "}, {\"type\": \"x\", \"heads\": []}]}, "
+      "}, {\"type\": \"büyük\", \"heads\": []}, {\"type\": \"x\", \"heads\": []}]}, "
       "\"list\": {\"page\": \"sayimDizin.html\", \"rows\": [" +
       rows + "], \"once\": 4, \"searches\": [{\"type\": \"İ\", \"words\": " + Quoted({"iki"}) +
       "}, {\"type\": \"I\", \"words\": " + Quoted({"ılık"}) +

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/documents.h"
+#include "formats/glossary.h"
 #include "formats/zip_writer.h"
 #include "os/large_memory.h"
 #include "run/text_output.h"
@@ -178,9 +181,10 @@ std::vector<std::string> BodyLines(const std::string& xml) {
   return lines;
 }
 
-std::string IndexDocument(const IndexText& index, bool tilde_forms, std::string* error = nullptr) {
+std::string IndexDocument(const IndexText& index, bool tilde_forms, std::string* error = nullptr,
+                          const Glossary* glossary = nullptr) {
   GatheredOutput out;
-  const DocumentInfo info{"ornek", nullptr, tilde_forms};
+  const DocumentInfo info{"ornek", nullptr, tilde_forms, glossary};
   const std::string failure = WriteIndexDocx(index, info, out);
   if (error != nullptr) *error = failure;
   return failure.empty() && !out.failed() ? out.Text() : "";
@@ -318,6 +322,52 @@ TEST(WordDocumentsTest, MemoryThatFailsGivesTheDocumentOrTheMemoryMessage) {
   }
 }
 
+/// A glossary of three of SmallIndex's heads, one of them written in
+/// capitals, one meaning with characters XML escapes; and of a head the
+/// index does not have.
+std::unique_ptr<Glossary> SmallGlossary() {
+  std::string error;
+  std::unique_ptr<Glossary> glossary =
+      Glossary::Parse("çay\tiçecek\nİZMİR\tşehir <adı> & \"ili\"\nḥāl\tdurum, hâl\nsu\tiçilen\n",
+                      Alphabet::BuiltIn(), error);
+  EXPECT_NE(glossary, nullptr) << error;
+  return glossary;
+}
+
+// Each meaning a glossary gives is a paragraph of its own style right after
+// its head's, before the head's sub-entries; a head without one has none.
+// The style is declared only in a document with a glossary, which differs
+// from the one without in nothing else.
+TEST(WordDocumentsTest, MeaningsFollowTheirHeadsInTheirOwnStyle) {
+  const IndexText index = SmallIndex();
+  const std::unique_ptr<Glossary> glossary = SmallGlossary();
+  ASSERT_NE(glossary, nullptr);
+  auto without = Parts(IndexDocument(index, false));
+  auto with = Parts(IndexDocument(index, false, nullptr, glossary.get()));
+  std::vector<std::string> expected = BodyLines(without["word/document.xml"]);
+  for (const auto& [head, meaning] :
+       {std::pair{"DizinBasi|çay (5)", "içecek"}, std::pair{"DizinBasi|ḥāl", "durum, hâl"},
+        std::pair{"DizinBasi|İzmir (3)", "şehir <adı> & \"ili\""}}) {
+    const auto at = std::find(expected.begin(), expected.end(), head);
+    ASSERT_NE(at, expected.end()) << head;
+    expected.insert(at + 1, std::string("DizinAnlam|") + meaning);
+  }
+  EXPECT_EQ(BodyLines(with["word/document.xml"]), expected);
+
+  const std::string styles = with["word/styles.xml"];
+  const size_t style = styles.find("w:styleId=\"DizinAnlam\"");
+  ASSERT_NE(style, std::string::npos);
+  const std::string declared = styles.substr(style, styles.find("</w:style>", style) - style);
+  EXPECT_NE(declared.find("<w:name w:val=\"Dizin Anlam\"/>"), std::string::npos) << declared;
+  EXPECT_NE(declared.find("<w:i/>"), std::string::npos) << declared;
+  EXPECT_EQ(without["word/styles.xml"].find("DizinAnlam"), std::string::npos);
+  for (const auto& [name, bytes] : without) {
+    if (name != "word/document.xml" && name != "word/styles.xml") {
+      EXPECT_EQ(with[name], bytes) << name;
+    }
+  }
+}
+
 // --- Real readers ------------------------------------------------------------
 
 bool Runs(const std::string& command) {
@@ -325,7 +375,8 @@ bool Runs(const std::string& command) {
 }
 
 // Both documents as real readers open them: python-docx finds the styles
-// by name (heads bold, sub-entries indented), each paragraph in its style,
+// by name (heads bold, sub-entries indented, meanings italic under their
+// heads in an index with a glossary), each paragraph in its style,
 // the sections and their columns, the table's rows; LibreOffice converts
 // both to text, which holds every head and location in order, and to PDF,
 // whose first page becomes a PNG for a person to look at (the script prints
@@ -345,22 +396,28 @@ TEST(WordDocumentsTest, RealReadersOpenBothDocuments) {
   const IndexText index = SmallIndex();
   WriteFileBytes((folder / "index.docx").string(), IndexDocument(index, false));
   WriteFileBytes((folder / "list.docx").string(), ListDocument(SmallList()));
+  const std::unique_ptr<Glossary> glossary = SmallGlossary();
+  ASSERT_NE(glossary, nullptr);
+  const std::string with_meanings = IndexDocument(index, false, nullptr, glossary.get());
+  WriteFileBytes((folder / "glossary.docx").string(), with_meanings);
   // What the script expects, one line each: the index's paragraphs (style
   // name and text), then the list's table rows.
-  const std::map<std::string, std::string> names = {{"Baslik", "Başlık"},
-                                                    {"DizinMetni", "Dizin Metni"},
-                                                    {"HarfBasligi", "Harf Başlığı"},
-                                                    {"DizinBasi", "Dizin Başı"},
-                                                    {"DizinAlt", "Dizin Alt"}};
-  std::string expected = "== index\n";
-  for (const std::string& line :
-       BodyLines(Parts(IndexDocument(index, false))["word/document.xml"])) {
-    const size_t bar = line.find('|');
-    const size_t mark = line.find(" (new page)");
-    if (bar != std::string::npos) {
-      expected += names.at(line.substr(0, bar)) + line.substr(bar, mark - bar) + "\n";
+  const std::map<std::string, std::string> names = {
+      {"Baslik", "Başlık"},        {"DizinMetni", "Dizin Metni"}, {"HarfBasligi", "Harf Başlığı"},
+      {"DizinBasi", "Dizin Başı"}, {"DizinAlt", "Dizin Alt"},     {"DizinAnlam", "Dizin Anlam"}};
+  std::string expected;
+  const auto paragraphs = [&](const char* document, const std::string& bytes) {
+    expected += std::string("== ") + document + "\n";
+    for (const std::string& line : BodyLines(Parts(bytes)["word/document.xml"])) {
+      const size_t bar = line.find('|');
+      const size_t mark = line.find(" (new page)");
+      if (bar != std::string::npos) {
+        expected += names.at(line.substr(0, bar)) + line.substr(bar, mark - bar) + "\n";
+      }
     }
-  }
+  };
+  paragraphs("index", IndexDocument(index, false));
+  paragraphs("glossary", with_meanings);
   expected += "== list\nKelime|Sayı\n";
   for (const ListEntry& entry : SmallList().entries) {
     expected += std::string(entry.word) + "|" + std::to_string(entry.count) + "\n";
