@@ -5,31 +5,6 @@
 namespace kavinta {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-/// The file in UTF-8, without its byte order mark.
-std::string AsUtf8(std::string_view file) {
-  EncodingDetector detector;
-  detector.Feed(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  const TextEncoding encoding = detector.Result();
-  if (encoding == TextEncoding::kUtf8WithBom || encoding == TextEncoding::kWindows1254AfterBom) {
-    file.remove_prefix(kByteOrderMark.size());
-  }
-  if (IsUtf8(encoding)) return std::string(file);
-  std::string text;
-  AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(file.data()), file.size(), text);
-  return text;
-}
-
-/// Takes the next line off `rest` (without its CR LF, or LF).
-std::string_view NextLine(std::string_view& rest) {
-  const size_t end = rest.find('\n');
-  std::string_view line = rest.substr(0, end);
-  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
 std::string_view Trimmed(std::string_view s) {
   const size_t first = s.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -70,11 +45,11 @@ void Glossary::Fold(std::string_view utf8, std::string& key) const {
 std::unique_ptr<Glossary> Glossary::Parse(std::string_view file, const Alphabet& alphabet,
                                           std::string& error) {
   std::unique_ptr<Glossary> glossary(new Glossary(alphabet));
-  glossary->text_ = AsUtf8(file);
+  glossary->text_ = FileTextAsUtf8(file);
   std::string_view rest = glossary->text_;
   std::string key;
   for (size_t number = 1; !rest.empty(); ++number) {
-    const std::string_view line = NextLine(rest);
+    const std::string_view line = TakeLine(rest);
     if (Trimmed(line).empty() || Trimmed(line).starts_with('#')) continue;
     const size_t tab = line.find('\t');
     if (tab == std::string_view::npos) {

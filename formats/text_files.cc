@@ -8,19 +8,10 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-/// Takes the next line off `rest` (without its CR LF, or LF).
-std::string_view NextLine(std::string_view& rest) {
-  const size_t end = rest.find('\n');
-  std::string_view line = rest.substr(0, end);
-  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
 std::vector<std::string_view> LinesOf(std::string_view text) {
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   std::vector<std::string_view> lines;
-  while (!text.empty()) lines.push_back(NextLine(text));
+  while (!text.empty()) lines.push_back(TakeLine(text));
   return lines;
 }
 
@@ -30,12 +21,11 @@ bool ParseNumber(std::string_view digits, int64_t& value) {
   return error == std::errc() && end == digits.data() + digits.size();
 }
 
-/// A totals line: "label:" TAB digits.
+/// A totals line: "label:" TAB its value (a number, or a few words: the
+/// stop list's line); no word of a list or index holds a colon.
 bool ReadTotal(std::string_view line, Total& total) {
   const size_t tab = line.find('\t');
-  int64_t value;
-  if (tab == std::string_view::npos || tab == 0 || line[tab - 1] != ':' ||
-      !ParseNumber(line.substr(tab + 1), value)) {
+  if (tab == std::string_view::npos || tab == 0 || line[tab - 1] != ':' || tab + 1 == line.size()) {
     return false;
   }
   total.label = line.substr(0, tab - 1);
@@ -119,6 +109,15 @@ bool ReadCountLine(std::string_view line, int64_t& count) {
 }
 
 }  // namespace
+
+/// Takes the next line off `rest` (without its CR LF, or LF).
+std::string_view TakeLine(std::string_view& rest) {
+  const size_t end = rest.find('\n');
+  std::string_view line = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
 
 bool LocationRun::Next(RepeatedLocation& out) {
   if (rest_.empty()) return false;

@@ -14,6 +14,9 @@
 
 namespace kavinta {
 
+/// Takes the next line off `rest`, without its CR LF (or LF).
+std::string_view TakeLine(std::string_view& rest);
+
 /// A location of a form with the number of times it stands there in a row
 /// ("12a" 3 times is printed "12a (3)").
 struct RepeatedLocation {

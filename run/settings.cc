@@ -9,21 +9,6 @@
 namespace kavinta {
 namespace {
 
-/// The file's text in UTF-8: as it is when it is UTF-8 (without its mark),
-/// else read as Windows-1254.
-std::string AsUtf8(std::string_view file) {
-  EncodingDetector detector;
-  detector.Feed(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  const TextEncoding encoding = detector.Result();
-  if (encoding == TextEncoding::kUtf8WithBom || encoding == TextEncoding::kWindows1254AfterBom) {
-    file.remove_prefix(sizeof kUtf8Bom);
-  }
-  if (IsUtf8(encoding)) return std::string(file);
-  std::string text;
-  AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(file.data()), file.size(), text);
-  return text;
-}
-
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
@@ -128,7 +113,7 @@ bool ParseFormats(std::string_view list, uint32_t& formats, std::string& error) 
 }
 
 bool ParseSettings(std::string_view file, RunChoices& choices, std::string& error) {
-  const std::string text = AsUtf8(file);
+  const std::string text = FileTextAsUtf8(file);
   std::string_view rest = text;
   for (size_t number = 1; !rest.empty() || number == 1; ++number) {
     const size_t end = rest.find('\n');

@@ -60,8 +60,8 @@ class ShownSpellings {
   std::string_view Head(std::string_view folded) const { return Find(heads_, folded); }
 
  private:
-  using Shown = std::unordered_map<std::string, std::string, SpellingCounter::Hash,
-                                   std::equal_to<>>;
+  using Shown =
+      std::unordered_map<std::string, std::string, SpellingCounter::Hash, std::equal_to<>>;
   static std::string_view Find(const Shown& shown, std::string_view folded);
   Shown words_;
   Shown heads_;

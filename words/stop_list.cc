@@ -8,21 +8,6 @@
 namespace kavinta {
 namespace {
 
-/// The file's text in UTF-8: as it is when it is UTF-8 (without its mark),
-/// else read as Windows-1254.
-std::string AsUtf8(std::string_view file) {
-  EncodingDetector detector;
-  detector.Feed(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  const TextEncoding encoding = detector.Result();
-  if (encoding == TextEncoding::kUtf8WithBom || encoding == TextEncoding::kWindows1254AfterBom) {
-    file.remove_prefix(sizeof kUtf8Bom);
-  }
-  if (IsUtf8(encoding)) return std::string(file);
-  std::string text;
-  AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(file.data()), file.size(), text);
-  return text;
-}
-
 /// The code point of the valid UTF-8 character at s[i], and i moved past it.
 uint32_t NextCodePoint(std::string_view s, size_t& i) {
   const auto lead = static_cast<uint8_t>(s[i++]);
@@ -99,7 +84,7 @@ size_t SlotOf(std::string_view word, size_t mask) {
 std::unique_ptr<StopList> StopList::Parse(std::string_view file, const Alphabet& alphabet,
                                           bool index_program, std::string& error) {
   const WordCoding& coding = alphabet.coding(index_program);
-  const std::string text = AsUtf8(file);
+  const std::string text = FileTextAsUtf8(file);
   std::vector<std::string> words;
   std::string_view rest = text;
   std::string word, fault;

@@ -583,3 +583,20 @@ size_t Utf16ToUtf8::Finish(uint8_t* out) {
 }
 
 }  // namespace kavinta
+
+namespace kavinta {
+
+std::string FileTextAsUtf8(std::string_view file) {
+  EncodingDetector detector;
+  detector.Feed(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const TextEncoding encoding = detector.Result();
+  if (encoding == TextEncoding::kUtf8WithBom || encoding == TextEncoding::kWindows1254AfterBom) {
+    file.remove_prefix(sizeof kUtf8Bom);
+  }
+  if (IsUtf8(encoding)) return std::string(file);
+  std::string text;
+  AppendWindows1254AsUtf8(reinterpret_cast<const uint8_t*>(file.data()), file.size(), text);
+  return text;
+}
+
+}  // namespace kavinta

@@ -265,4 +265,9 @@ size_t Windows1254ToUtf8(const uint8_t* p, size_t n, uint8_t* out, const Charact
 /// Appends the UTF-8 form of the Windows-1254 bytes p[0..n) to out.
 void AppendWindows1254AsUtf8(const uint8_t* p, size_t n, std::string& out);
 
+/// A small file of the user's (settings, a stop list, a glossary) in UTF-8:
+/// as it is when it is UTF-8 (without its byte order mark), else read as
+/// Windows-1254, as the texts are told apart.
+std::string FileTextAsUtf8(std::string_view file);
+
 }  // namespace kavinta

@@ -101,6 +101,18 @@ TEST(TextFilesTest, AFrequencyListReadsBack) {
   EXPECT_EQ(read.totals[1].number, "3");
 }
 
+// The stop list's line after the totals is a total of its own, words and
+// all, not a word of the list.
+TEST(TextFilesTest, TheStopListsLineIsATotal) {
+  const ListText read = ReadListText(
+      "ev\t2\r\n\r\nToplam kelime:\t3\r\nMadde başı:\t1\r\n"
+      "Durak listesiyle atılan:\t1 kez geçen 1 kelime\r\n");
+  ASSERT_EQ(read.entries.size(), 1u);
+  ASSERT_EQ(read.totals.size(), 3u);
+  EXPECT_EQ(read.totals[2].label, "Durak listesiyle atılan");
+  EXPECT_EQ(read.totals[2].number, "1 kez geçen 1 kelime");
+}
+
 // Letters of a place of several letters fall under the place as the
 // alphabet line lists it; a capital under its small letter; a tilde form
 // keeps the mark and the suffix.
