@@ -23,7 +23,7 @@ bool ParseNumber(std::string_view digits, int64_t& value) {
 
 /// A totals line: "label:" TAB its value (a number, or a few words: the
 /// stop list's line); no word of a list or index holds a colon.
-bool ReadTotal(std::string_view line, Total& total) {
+bool ReadTotal(std::string_view line, TotalLine& total) {
   const size_t tab = line.find('\t');
   if (tab == std::string_view::npos || tab == 0 || line[tab - 1] != ':' || tab + 1 == line.size()) {
     return false;
@@ -35,30 +35,17 @@ bool ReadTotal(std::string_view line, Total& total) {
 
 /// Takes the totals off the end of `lines`: the lines after the last one
 /// that is not a totals line.
-std::vector<Total> TakeTotals(std::vector<std::string_view>& lines) {
+std::vector<TotalLine> TakeTotals(std::vector<std::string_view>& lines) {
   size_t first = lines.size();
-  Total total;
+  TotalLine total;
   while (first > 0 && ReadTotal(lines[first - 1], total)) --first;
-  std::vector<Total> totals;
+  std::vector<TotalLine> totals;
   for (size_t k = first; k < lines.size(); ++k) {
     ReadTotal(lines[k], total);
     totals.push_back(total);
   }
   lines.resize(first);
   return totals;
-}
-
-/// The first character of UTF-8 text (valid, as the programs write it);
-/// 0 for empty text.
-uint32_t FirstCodePoint(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  const uint8_t lead = p[0];
-  int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (static_cast<size_t>(length) > text.size()) return 0xFFFD;
-  uint32_t code_point = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (int k = 1; k < length; ++k) code_point = code_point << 6 | (p[k] & 0x3F);
-  return code_point;
 }
 
 /// The alphabet's places as its line lists them, and the place each letter
@@ -88,8 +75,9 @@ class Places {
 
   /// The place of the word's first character, -1 for none.
   int32_t Of(std::string_view word) const {
-    const uint32_t code_point = FirstCodePoint(word);
-    if (code_point == 0) return -1;
+    if (word.empty()) return -1;
+    size_t at = 0;
+    const uint32_t code_point = NextCodePointOf(word, at);
     const uint8_t filed = classes_[characters_.ByteOf(code_point)];
     return filed == 0 || filed == ' ' ? -1 : place_of_[filed];
   }

@@ -66,7 +66,7 @@ struct IndexHead {
 };
 
 /// A label and its number, as the text file's totals give them.
-struct Total {
+struct TotalLine {
   std::string_view label;  ///< "Toplam kelime" (without the colon)
   std::string_view number;
 };
@@ -82,7 +82,7 @@ struct IndexText {
   /// The problem file's lines (word, a space, its location), empty when
   /// every word was valid.
   std::vector<std::string_view> problems;
-  std::vector<Total> totals;
+  std::vector<TotalLine> totals;
 };
 
 /// Reads the index text `index` (UTF-8, as <base>Dizin.txt holds it) and the
@@ -101,7 +101,7 @@ struct ListEntry {
 /// A frequency list as its text file shows it.
 struct ListText {
   std::vector<ListEntry> entries;  ///< in the list's (the alphabet's) order
-  std::vector<Total> totals;
+  std::vector<TotalLine> totals;
 };
 
 /// Reads the frequency list text `list` (UTF-8, as <base>Dizin.txt holds it).

@@ -381,8 +381,8 @@ void WriteScript(const Alphabet& alphabet, bool index_program, PageWriter& page)
   page.Markup("</script>\n</body>\n</html>\n");
 }
 
-void WriteTotals(const std::vector<Total>& totals, PageWriter& page) {
-  for (const Total& total : totals) {
+void WriteTotals(const std::vector<TotalLine>& totals, PageWriter& page) {
+  for (const TotalLine& total : totals) {
     page.Markup("<p>");
     page.Text(total.label);
     page.Markup(": ");

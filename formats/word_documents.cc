@@ -47,10 +47,10 @@ void WriteHeads(const IndexText& index, bool tilde_forms, const Glossary* glossa
 }
 
 /// The totals, one a line ("Toplam kelime: 12"), after an empty line.
-void WriteTotals(const std::vector<Total>& totals, DocxDocument& doc) {
+void WriteTotals(const std::vector<TotalLine>& totals, DocxDocument& doc) {
   if (totals.empty()) return;
   doc.Paragraph(Style::kText, "");
-  for (const Total& total : totals) {
+  for (const TotalLine& total : totals) {
     std::string line(total.label);
     line += ": ";
     line += total.number;

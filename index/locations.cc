@@ -80,8 +80,18 @@ bool LocationsNeedPadding(const RecordList& records) {
 namespace {
 
 // A location's two forms take at most this many bytes: decoding only
-// shortens.
-constexpr size_t FormsRoom(int n) { return 2 + 2 * static_cast<size_t>(n); }
+// shortens, and a volume's sign and colon may come before each.
+// `sign`: the room a volume's sign and its colon take (0 for one text).
+constexpr size_t FormsRoom(int n, size_t sign) { return 2 + 2 * (static_cast<size_t>(n) + sign); }
+
+/// The room the longest of the volumes' signs and its colon take.
+size_t SignRoom(const LocationCoding& coding) {
+  size_t room = 0;
+  if (coding.signs != nullptr) {
+    for (const std::string& sign : *coding.signs) room = std::max(room, sign.size() + 1);
+  }
+  return room;
+}
 
 struct FormLengths {
   uint8_t listed;
@@ -89,8 +99,17 @@ struct FormLengths {
 };
 
 /// Writes the two forms of the location of encoded bytes p[0..n) at `out`
-/// (room for FormsRoom(n) bytes): the listed form, then the whole one.
+/// (room for FormsRoom(n, SignRoom(coding)) bytes): the listed form, then
+/// the whole one.
 FormLengths WriteForms(const uint8_t* p, int n, char* out, LocationCoding coding) {
+  // In an index over several volumes: the volume's sign, then a colon.
+  std::string_view sign;
+  if (coding.signs != nullptr && n > 0 && p[0] < ' ') {
+    const size_t volume = static_cast<size_t>(p[0]) - 1;
+    if (volume < coding.signs->size()) sign = (*coding.signs)[volume];
+    ++p;
+    --n;
+  }
   ByteString whole;
   if (coding.by_number) {
     // A key is never shorter than its location.
@@ -100,11 +119,19 @@ FormLengths WriteForms(const uint8_t* p, int n, char* out, LocationCoding coding
   }
   whole.set_size(coding.coding->Decode(whole.data(), whole.size()));
   const std::string_view listed = WithoutLeadingZeros(whole.view());
-  out[0] = ',';
-  out[1] = ' ';
-  std::memcpy(out + 2, listed.data(), listed.size());
-  std::memcpy(out + 2 + listed.size(), whole.data(), static_cast<size_t>(whole.size()));
-  return {static_cast<uint8_t>(2 + listed.size()), static_cast<uint8_t>(whole.size())};
+  const size_t signed_length = sign.empty() ? 0 : sign.size() + 1;
+  char* at = out;
+  const auto put = [&at](std::string_view bytes) {
+    std::memcpy(at, bytes.data(), bytes.size());
+    at += bytes.size();
+  };
+  put(", ");
+  if (!sign.empty()) put(sign), put(":");
+  put(listed);
+  if (!sign.empty()) put(sign), put(":");
+  put(whole.view());
+  return {static_cast<uint8_t>(2 + signed_length + listed.size()),
+          static_cast<uint8_t>(signed_length + whole.size())};
 }
 
 }  // namespace
@@ -121,9 +148,10 @@ Location LocationDecoder::Decode(const uint8_t* p, int n, bool stored_as_locatio
 Locations::Locations(const RecordList& sorted, bool wanted, LocationCoding coding) {
   const int32_t count = sorted.rest_count();
   if (!wanted || count > kMost) return;
+  const size_t sign_room = SignRoom(coding);
   size_t room = 0;
   for (int32_t id = 0; id < count; ++id) {
-    room += FormsRoom(sorted.Rest(static_cast<uint32_t>(id)).size);
+    room += FormsRoom(sorted.Rest(static_cast<uint32_t>(id)).size, sign_room);
   }
   if (!entries_.Reserve(ReservedSize(static_cast<size_t>(count) * sizeof(Entry))) ||
       !bytes_.Reserve(room)) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "index/layout.h"
 #include "records/record_list.h"
+#include "run/program.h"
 #include "run/text_output.h"
 #include "words/alphabet.h"
 
@@ -18,11 +21,14 @@ namespace kavinta {
 /// "10" then comes before "9", unless the numbers are padded with zeros.
 bool LocationsNeedPadding(const RecordList& records);
 
-/// How a run's locations are coded: the alphabet's coding, and whether
-/// they were stored in number order (location_order.h).
+/// How a run's locations are coded: the alphabet's coding, whether they
+/// were stored in number order (location_order.h), and in an index over
+/// several volumes the volumes' signs (each location stored after its
+/// volume's number, a byte below the space; WordReading::volume).
 struct LocationCoding {
   const WordCoding* coding;
   bool by_number = false;
+  const std::vector<std::string>* signs = nullptr;
 };
 
 /// Decodes one location at a time into room of its own, for one walk over
@@ -37,8 +43,9 @@ class LocationDecoder {
 
  private:
   LocationCoding coding_;
-  // Room for both forms of the longest location: decoding only shortens.
-  PaddedArray<2 + 2 * RecordList::kMaxRecord> room_;
+  // Room for both forms of the longest location: decoding only shortens,
+  // and a volume's sign and colon may come before each.
+  PaddedArray<2 + 2 * (RecordList::kMaxRecord + kMaxVolumeSign + 1)> room_;
 };
 
 /// Every distinct location of a sorted list, decoded once, by rest id: the

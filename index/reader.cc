@@ -29,7 +29,11 @@ IndexLineSink::IndexLineSink(RecordList& records, const WordReading& reading)
       coding_(reading.coding),
       spellings_(reading.spellings),
       one_by_one_(reading.spellings != nullptr),
-      locations_by_number_(reading.locations_by_number) {}
+      locations_by_number_(reading.locations_by_number),
+      volume_(reading.volume),
+      location_from_(reading.volume != 0 ? 1 : 0) {
+  location_[0] = volume_;
+}
 
 // GCC would keep two of the token's counts in one vector register, as they
 // are stored side by side, and move them out and in for every byte.
@@ -167,12 +171,15 @@ void IndexLineSink::TokenEnd() {
   if (location_len_ == 0) {
     // The location candidate: a token of periods only encodes to nothing,
     // and the next token is tried.
+    uint8_t* const location = location_ + location_from_;
     if (!locations_by_number_) {
       location_len_ = w;
-      std::memcpy(location_, batch_.Next(), static_cast<size_t>(std::min(w, kKept)));
+      std::memcpy(location, batch_.Next(), static_cast<size_t>(std::min(w, kKept)));
     } else if (w > 0) {
-      location_len_ = ToNumberOrder(batch_.Next(), std::min(w, kKept), location_);
+      location_len_ = ToNumberOrder(batch_.Next(), std::min(w, kKept), location);
     }
+    // A location of periods only is none, in a volume as well.
+    if (location_len_ > 0) location_len_ += location_from_;
   } else {
     StoreWord(w);
   }

@@ -94,10 +94,14 @@ class IndexLineSink : public LineSink {
   int stretch_marked_ = 0;
   uint8_t stretch_marks_[ByteString::kMax];
   bool locations_by_number_;
+  // The byte before each location in an index over several volumes (0:
+  // none), and how many bytes the location takes before its own.
+  uint8_t volume_;
+  int location_from_;
   // The line's encoded location (or its key in number order); 0 until it
   // has one.
   int location_len_ = 0;
-  uint8_t location_[kMaxNumberOrderKey(ByteString::kMax)];
+  uint8_t location_[1 + kMaxNumberOrderKey(ByteString::kMax)];
 };
 
 }  // namespace kavinta

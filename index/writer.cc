@@ -82,7 +82,7 @@ WriteResult WriteIndex(const RecordList& sorted, const WriteOptions& options,
                        bool decode_locations_first) {
   const Alphabet& alphabet = options.alphabet_in_use();
   const WordCoding& coding = alphabet.coding(true);
-  const LocationCoding location_coding{&coding, options.locations_by_number};
+  const LocationCoding location_coding{&coding, options.locations_by_number, options.volume_signs};
   const std::string alphabet_line = alphabet.Line(IsUtf8(options.encoding));
   IndexLayout first(*files[kIndexFile], *files[kProblemFile], *files[kHeadCountFile],
                     options.with_counts, alphabet_line, options.spellings, options.stop_list);

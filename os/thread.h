@@ -1,7 +1,10 @@
 // A second thread of the system's, with a stack of its own of 1 MiB: the
 // work the programs hand to a second thread needs little stack, and the
 // 8 MiB a thread takes by default is address space that a run under a
-// limit would miss (the system keeps it for the next thread).
+// limit would miss. On POSIX the stack is the thread's own mapping, given
+// back when it is joined: a stack the system made it would keep for the
+// next thread, and a reading that goes on alone after its second thread
+// would then have a megabyte less than one that never had one.
 #pragma once
 
 namespace kavinta {
@@ -26,6 +29,7 @@ class SystemThread {
   void (*run_)(void*) = nullptr;
   void* arg_ = nullptr;
   bool started_ = false;
+  void* stack_ = nullptr;  // POSIX: the mapping of the stack and its guard page
   alignas(8) unsigned char handle_[16] = {};  // the system's handle of the thread
 };
 

@@ -1,5 +1,7 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -13,9 +15,18 @@ bool SystemThread::Start(void (*run)(void*), void* arg) {
   if (started_) return false;
   run_ = run;
   arg_ = arg;
+  // The stack, above a guard page that ends a runaway recursion.
+  const size_t guard = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* stack = mmap(nullptr, guard + kStackBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return false;
+  mprotect(stack, guard, PROT_NONE);
   pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, kStackBytes);
+  if (pthread_attr_init(&attributes) != 0 ||
+      pthread_attr_setstack(&attributes, static_cast<char*>(stack) + guard, kStackBytes) != 0) {
+    munmap(stack, guard + kStackBytes);
+    return false;
+  }
   // The new thread starts with every signal blocked, as it inherits this
   // thread's mask for the moment: signals reach the run's own thread,
   // which reacts to them (os/interrupt.h), never the second in the middle
@@ -34,7 +45,11 @@ bool SystemThread::Start(void (*run)(void*), void* arg) {
       this);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   pthread_attr_destroy(&attributes);
-  if (failed != 0) return false;
+  if (failed != 0) {
+    munmap(stack, guard + kStackBytes);
+    return false;
+  }
+  stack_ = stack;
   std::memcpy(handle_, &thread, sizeof thread);
   started_ = true;
   return true;
@@ -45,6 +60,8 @@ void SystemThread::Join() {
   pthread_t thread;
   std::memcpy(&thread, handle_, sizeof thread);
   pthread_join(thread, nullptr);
+  munmap(stack_, static_cast<size_t>(sysconf(_SC_PAGESIZE)) + kStackBytes);
+  stack_ = nullptr;
   started_ = false;
 }
 

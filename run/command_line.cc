@@ -42,6 +42,16 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
       c.choices.alphabet = value;
       return std::string();
     }
+    if (option == 's' || option == 'g') {
+      if (value.empty()) return given + " seçeneği bir dosya adı ister";
+      (option == 's' ? c.choices.stop_list : c.choices.glossary) = value;
+      return std::string();
+    }
+    if (option == 'm') {
+      if (value.empty()) return given + " seçeneği bir ad ister";
+      c.merge_name = value;
+      return std::string();
+    }
     if (option == 'f') {
       uint32_t formats = 0;
       std::string error;
@@ -93,6 +103,9 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
                               : name == "name"                                    ? 'n'
                               : name == "alphabet"                                ? 'a'
                               : name == "format"                                  ? 'f'
+                              : name == "stop-list"                               ? 's'
+                              : name == "glossary" && program.has_locations       ? 'g'
+                              : name == "merge"                                   ? 'm'
                               : name == "location-order" && program.has_locations ? 'l'
                                                                                   : 0;
       if (with_value != 0) {
@@ -157,6 +170,9 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
   if (c.files.empty()) return UsageError("hiçbir DOSYA verilmedi");
   const auto standard_inputs = std::count(c.files.begin(), c.files.end(), "-");
   if (standard_inputs > 1) return UsageError("- (standart giriş) yalnızca bir kez verilebilir");
+  if (!c.merge_name.empty() && standard_inputs > 0) {
+    return UsageError("--merge ile - (standart giriş) verilemez");
+  }
   if (!c.input_name.empty() && standard_inputs == 0) {
     return UsageError("--name yalnızca - (standart giriş) ile kullanılır");
   }
@@ -190,6 +206,14 @@ std::string HelpText(const Program& p) {
   t += std::string(24, ' ') + "(büyük harf ve işaretleriyle) yaz\n";
   option("-f, --format BİÇİM", "metin dosyalarının yanına docx (Word belgesi) ve/ya da");
   t += std::string(24, ' ') + "html (web sayfası) da yaz: -f docx,html\n";
+  option("--stop-list DOSYA", "DOSYA'daki kelimeleri (satırda bir) dizine alma");
+  if (p.has_locations) {
+    option("--glossary DOSYA", "belgelerde madde başlarının anlamlarını DOSYA'dan");
+    t += std::string(24, ' ') + "(madde başı, sekme, anlam) yaz; eksikleri AdAnlam-eksik.txt'ye\n";
+  }
+  option("--merge AD", "bütün DOSYA'ları ciltler olarak tek bir dizinde topla:");
+  t += std::string(24, ' ') +
+       (p.has_locations ? "ADDizin.txt; yerler cilt simgesiyle (II:12a)\n" : "ADDizin.txt\n");
   if (p.has_locations) {
     option("--location-order SIRA", "yerleri number: sayı sırasıyla (2, 10, 1a/3, 12a/4)");
     t += std::string(24, ' ') + "ya da text: metin gibi (varsayılan) diz\n";

@@ -44,6 +44,9 @@ struct CommandLine {
   /// --name: the base name of the outputs of standard input ("-"); empty:
   /// "stdin".
   std::string input_name;
+  /// --merge: the name of one index (or list) over all the files, given
+  /// as volumes; empty: each file on its own.
+  std::string merge_name;
   /// --alphabet, --as-written, --location-order: over each text's settings
   /// file.
   RunChoices choices;

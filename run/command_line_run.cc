@@ -33,6 +33,9 @@ struct Job {
   bool standard_input = false;  ///< "-": the input is the process's standard input
   std::vector<OutputName> outputs;
   RunSettings settings;  ///< the text's settings file and the command line
+  /// An index (or a list) over several volumes (--merge): their paths, in
+  /// order; empty for one text.
+  std::vector<std::string> volumes;
 };
 
 Job MakeJob(const Program& program, const CommandLine& c, const std::string& file) {
@@ -62,6 +65,41 @@ Job MakeJob(const Program& program, const CommandLine& c, const std::string& fil
     job.outputs.push_back(std::move(out));
   }
   return job;
+}
+
+/// The one job of --merge NAME: the FILEs as volumes, the outputs named
+/// NAME (NAMEMBS.txt too), in the current folder or -o DIR.
+Job MakeMergedJob(const Program& program, const CommandLine& c) {
+  Job job;
+  job.input = c.merge_name;
+  job.shown = c.merge_name;
+  for (const std::string& file : c.files) job.volumes.push_back(NameTheText(file).text);
+  const std::string folder = c.output_folder.empty() ? "." : c.output_folder;
+  for (const OutputSpec& output : program.outputs) {
+    OutputName out;
+    out.file_name = JoinPath(folder, c.merge_name + std::string(output.suffix));
+    out.shown_name = out.file_name;
+    job.outputs.push_back(std::move(out));
+  }
+  return job;
+}
+
+/// The volumes' signs in the programs' bytes, by their order: the settings
+/// file's, or each volume's base name.
+std::vector<std::string> VolumeSigns(const Job& job) {
+  const Alphabet& alphabet = job.settings.alphabet ? *job.settings.alphabet : Alphabet::BuiltIn();
+  std::vector<std::string> signs;
+  for (const std::string& volume : job.volumes) {
+    std::string base = FileNameOf(volume);
+    if (base.size() > 4 && base.ends_with(".txt")) base.resize(base.size() - 4);
+    const std::string sign = job.settings.SignOf(base);
+    std::string bytes;
+    for (size_t i = 0; i < sign.size();) {
+      bytes += static_cast<char>(alphabet.characters().ByteOf(NextCodePointOf(sign, i)));
+    }
+    signs.push_back(bytes.substr(0, kMaxVolumeSign));
+  }
+  return signs;
 }
 
 /// The phases of one FILE as a line on standard error:
@@ -144,22 +182,36 @@ class LineProgress : public PhaseProgress {
 int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSystem& fs,
            CommandLineOutput& output, int32_t capacity) {
   const std::string who = std::string(program.command) + ": ";
-  OpenStatus status = OpenStatus::kOtherFailure;
-  std::unique_ptr<InputFile> input =
-      job.standard_input ? fs.OpenStandardInput() : fs.OpenRead(job.input, &status);
-  if (!input) {
-    output.Err(who + job.shown +
-               (status == OpenStatus::kNotFound ? ": dosya bulunamadı\n" : ": dosya açılamadı\n"));
-    return kExitInputFailed;
+  // Every volume is opened before any is read: a missing one stops the run
+  // before anything is written.
+  std::vector<std::unique_ptr<InputFile>> inputs;
+  const std::vector<std::string> names =
+      job.volumes.empty() ? std::vector<std::string>{job.input} : job.volumes;
+  for (const std::string& name : names) {
+    OpenStatus status = OpenStatus::kOtherFailure;
+    inputs.push_back(job.standard_input ? fs.OpenStandardInput() : fs.OpenRead(name, &status));
+    if (!inputs.back()) {
+      const std::string shown = job.volumes.empty() ? job.shown : job.shown + ": cilt " + name;
+      output.Err(
+          who + shown +
+          (status == OpenStatus::kNotFound ? ": dosya bulunamadı\n" : ": dosya açılamadı\n"));
+      return kExitInputFailed;
+    }
   }
   ProgressLine line(output, !c.quiet && output.ErrIsTerminal());
-  RecordList records(capacity);
+  // An index over several volumes holds ten volumes' worth, each volume
+  // one text's.
+  RecordList records(job.volumes.empty() ? capacity : 10 * capacity);
   int64_t bytes_read = 0;
   ReadReport read;
+  bool a_volume_was_cut = false;
   {
     line.Phase(job.shown, "1/3 okunuyor");
     LineProgress progress(line, output);
-    read = ReadRecords(program, std::move(input), records, bytes_read, progress, job.settings);
+    read = job.volumes.empty() ? ReadRecords(program, std::move(inputs[0]), records, bytes_read,
+                                             progress, job.settings)
+                               : ReadVolumes(program, std::move(inputs), records, capacity,
+                                             bytes_read, progress, job.settings, a_volume_was_cut);
   }
   const bool read_ok = read.ok;
   if (records.out_of_memory()) {
@@ -182,20 +234,25 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     LineProgress progress(line, output);
     SortRecords(records, progress);
   }
-  FileWriting writing(program, fs, job.outputs, job.settings.formats);
+  FileWriting writing(program, fs, job.outputs, job.settings);
   {
     line.Phase(job.shown, "3/3 yazılıyor");
     LineProgress progress(line, output);
-    writing.Write(
-        records,
-        OptionsOf(c.options.with_counts, job.settings, read.encoding, read.spellings.get()),
-        progress);
+    WriteOptions options =
+        OptionsOf(c.options.with_counts, job.settings, read.encoding, read.spellings.get());
+    const std::vector<std::string> signs = VolumeSigns(job);
+    if (!job.volumes.empty() && program.has_locations) options.volume_signs = &signs;
+    writing.Write(records, options, progress);
   }
   WriteReport report = writing.Commit();
   line.Clear();
   if (records.refused()) {
     output.Err(who + job.shown + ": yalnızca ilk " + std::to_string(records.capacity()) +
                " kelime alındı; gerisi okunmadı\n");
+  }
+  if (a_volume_was_cut) {
+    output.Err(who + job.shown + ": bir cildin yalnızca ilk " + std::to_string(capacity) +
+               " kelimesi alındı; gerisi okunmadı\n");
   }
   if (!report.ok) {
     std::string message = who + "çıkış dosyası yazılamadı: " + report.failed_name;
@@ -230,7 +287,7 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
   for (size_t k = 0; k < job.outputs.size(); ++k) {
     if (report.result.keep[k]) summary += " " + job.outputs[k].shown_name;
   }
-  for (const OutputName& document : writing.document_names()) summary += " " + document.shown_name;
+  for (const OutputName& document : writing.extra_names()) summary += " " + document.shown_name;
   output.Out(summary + "\n");
   return kExitDone;
 }
@@ -267,7 +324,11 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
         c.output_folder);
   }
   std::vector<Job> jobs;
-  for (const std::string& file : c.files) jobs.push_back(MakeJob(program, c, file));
+  if (!c.merge_name.empty()) {
+    jobs.push_back(MakeMergedJob(program, c));
+  } else {
+    for (const std::string& file : c.files) jobs.push_back(MakeJob(program, c, file));
+  }
   // Nothing is written when an output would land on an input, or two texts
   // would write the same file: each name, and each existing file's
   // identity, is looked up once in a set, so that a call of thousands of
@@ -275,9 +336,12 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
   std::set<std::string> inputs, input_files, outputs;
   for (const Job& job : jobs) {
     if (job.standard_input) continue;
-    inputs.insert(Plain(job.input));
-    std::string id;
-    if (fs.Identity(job.input, &id)) input_files.insert(id);
+    for (const std::string& input :
+         job.volumes.empty() ? std::vector<std::string>{job.input} : job.volumes) {
+      inputs.insert(Plain(input));
+      std::string id;
+      if (fs.Identity(input, &id)) input_files.insert(id);
+    }
   }
   // The fault of an output's name, or an empty string.
   const auto name_fault = [&](const OutputName& out) {
@@ -302,12 +366,14 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
   // nothing at all.
   std::map<std::string, RunSettings> settings_of_folder;
   for (Job& job : jobs) {
-    const std::string folder = job.standard_input ? "." : FolderOf(job.input);
+    // An index over several volumes goes by the current folder's settings.
+    const std::string folder =
+        job.standard_input || !job.volumes.empty() ? "." : FolderOf(job.input);
     auto known = settings_of_folder.find(folder);
     if (known == settings_of_folder.end()) {
       RunSettings settings;
       std::string error;
-      if (!LoadSettings(fs, folder, c.choices, settings, error)) {
+      if (!LoadSettings(fs, folder, c.choices, settings, error, program.has_locations)) {
         output.Err(who + error + "\n");
         return kExitUsage;
       }
@@ -317,7 +383,7 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
   }
   // The documents, as the settings ask for them, by the same rules.
   for (const Job& job : jobs) {
-    for (const OutputName& out : DocumentNames(job.outputs[0], job.settings.formats)) {
+    for (const OutputName& out : ExtraNames(program, job.outputs[0], job.settings)) {
       const std::string fault = name_fault(out);
       if (!fault.empty()) return usage(fault);
     }

@@ -28,7 +28,7 @@ void ReadInput(const Program& program, RunState& s) {
   // The settings file of the folder the program runs in, and the alphabet
   // it names, before anything is asked or read.
   std::string error;
-  if (!LoadSettings(s.fs, ".", RunChoices(), s.settings, error)) {
+  if (!LoadSettings(s.fs, ".", RunChoices(), s.settings, error, program.has_locations)) {
     s.outcome = Outcome::kBadSettings;
     DrawBadSettingsScreen(c, error);
     return;
@@ -113,7 +113,7 @@ void WriteOutput(const Program& program, RunState& s) {
     name.is_input = output.fixed_name && s.fs.SameFile(input_name, name.file_name);
     names.push_back(std::move(name));
   }
-  FileWriting writing(program, s.fs, names, s.settings.formats);
+  FileWriting writing(program, s.fs, names, s.settings);
 
   c.SetForeground(kYellow);
   s.progress_bar.DrawTrack();
@@ -153,7 +153,7 @@ void WriteOutput(const Program& program, RunState& s) {
     // The documents on one line, before the padding note: the notes have
     // three rows.
     std::string documents;
-    for (const OutputName& document : writing.document_names()) {
+    for (const OutputName& document : writing.extra_names()) {
       documents.append(documents.empty() ? Utf8ToCp857("Ayrıca yazıldı: ") : ", ")
           .append(document.shown_name);
     }

@@ -75,25 +75,48 @@ class KeptOutput : public OutputFile {
   bool failed_ = false;
 };
 
+/// Writes UTF-8 text in a run's encoding: as it is (after the byte order
+/// mark where the run writes one), or as Windows-1254, a character it lacks
+/// as "?".
+void WriteText(std::string_view utf8, TextEncoding encoding, OutputFile& file) {
+  if (IsUtf8(encoding)) {
+    if (WritesBom(encoding)) file.Write(kUtf8Bom, sizeof kUtf8Bom);
+    file.Write(utf8.data(), utf8.size());
+    return;
+  }
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t code_point = NextCodePointOf(utf8, i);
+    const uint8_t byte =
+        code_point < 0x80 ? static_cast<uint8_t>(code_point) : ExactWindows1254Byte(code_point);
+    bytes += byte != 0 ? static_cast<char>(byte) : '?';
+  }
+  file.Write(bytes.data(), bytes.size());
+}
+
 /// The text files the documents are made from: the index and its problem
 /// file, or the frequency list.
 constexpr size_t kDocumentSources = 2;
 
 }  // namespace
 
-std::vector<OutputName> DocumentNames(const OutputName& text, uint32_t formats) {
-  constexpr std::pair<OutputFormat, std::string_view> kEndings[] = {
-      {kFormatDocx, ".docx"},
-      {kFormatHtml, ".html"},
+std::vector<OutputName> ExtraNames(const Program& program, const OutputName& text,
+                                   const RunSettings& settings) {
+  const auto renamed = [&program](const std::string& name, std::string_view ending) {
+    // The index file's name without the program's ending for it.
+    std::string base = name;
+    const std::string_view suffix = program.outputs[0].suffix;
+    if (base.ends_with(suffix)) base.resize(base.size() - suffix.size());
+    return base.append(ending);
   };
-  const auto renamed = [](const std::string& name, std::string_view ending) {
-    const size_t dot = name.rfind('.');
-    std::string renamed_name = dot == std::string::npos ? name : name.substr(0, dot);
-    return renamed_name.append(ending);
+  const std::pair<bool, std::string_view> kinds[] = {
+      {(settings.formats & kFormatDocx) != 0, "Dizin.docx"},
+      {(settings.formats & kFormatHtml) != 0, "Dizin.html"},
+      {settings.glossary != nullptr && program.has_locations, "Anlam-eksik.txt"},
   };
   std::vector<OutputName> names;
-  for (const auto& [format, ending] : kEndings) {
-    if ((formats & format) == 0) continue;
+  for (const auto& [wanted, ending] : kinds) {
+    if (!wanted) continue;
     OutputName name;
     name.file_name = renamed(text.file_name, ending);
     name.shown_name = renamed(text.shown_name, ending);
@@ -102,9 +125,13 @@ std::vector<OutputName> DocumentNames(const OutputName& text, uint32_t formats) 
   return names;
 }
 
-ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
-                       RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
-                       const RunSettings& settings) {
+namespace {
+
+/// ReadRecords, with the spellings counted into `spellings` (null: not
+/// counted) and each location after `volume` (0: none).
+ReadReport ReadInto(const Program& program, std::unique_ptr<InputFile> input, RecordList& records,
+                    int64_t& bytes_read, PhaseProgress& progress, const RunSettings& settings,
+                    SpellingCounter* spellings, uint8_t volume) {
   const Alphabet& alphabet = settings.alphabet ? *settings.alphabet : Alphabet::BuiltIn();
   ReadReport report;
   DecodedInput decoded = DecodeInput(std::move(input), progress, &alphabet.characters());
@@ -116,20 +143,26 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
   report.input_size = decoded.input ? decoded.input->Size() : -1;
   // Spellings are counted in the order of the text, so the text is read
   // on one thread.
-  std::unique_ptr<SpellingCounter> spellings;
   std::unique_ptr<InputFile> whole;
   InputFile* input_read = decoded.input.get();
-  if (settings.as_written && input_read != nullptr) {
-    spellings = std::make_unique<SpellingCounter>();
+  if (spellings != nullptr && input_read != nullptr) {
     whole = std::make_unique<WithoutParts>(*input_read);
     input_read = whole.get();
   }
-  report.ok =
-      ReadLinesInParts(input_read,
-                       SinksOf(program, ReadingOf(program, alphabet, IsUtf8(decoded.encoding),
-                                                  settings.locations_by_number, spellings.get())),
-                       records, report.input_size, bytes_read, progress);
-  if (spellings) {
+  WordReading reading = ReadingOf(program, alphabet, IsUtf8(decoded.encoding),
+                                  settings.locations_by_number, spellings);
+  reading.volume = program.has_locations ? volume : 0;
+  report.ok = ReadLinesInParts(input_read, SinksOf(program, reading), records, report.input_size,
+                               bytes_read, progress);
+  return report;
+}
+
+/// What the reading of a whole list leaves besides its records: the words'
+/// spellings, and whether its locations need padding.
+void EndReading(const Program& program, const RunSettings& settings, const RecordList& records,
+                const SpellingCounter* spellings, ReadReport& report) {
+  const Alphabet& alphabet = settings.alphabet ? *settings.alphabet : Alphabet::BuiltIn();
+  if (spellings != nullptr) {
     report.spellings = std::make_shared<ShownSpellings>(
         *spellings, alphabet.coding(program.has_locations), program.head_of);
   }
@@ -137,6 +170,83 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
                                   !records.out_of_memory() && records.size() > 0 &&
                                   program.locations_need_padding != nullptr &&
                                   program.locations_need_padding(records);
+}
+
+/// The progress of one volume as a stretch of the progress over all of
+/// them, by their sizes.
+class VolumeProgress : public PhaseProgress {
+ public:
+  VolumeProgress(PhaseProgress& all, int64_t before, int64_t size, int64_t total)
+      : all_(all), before_(before), size_(size), total_(total) {}
+  void Tick() override { all_.Tick(); }
+
+ private:
+  int64_t Show(int64_t done, int64_t total) override {
+    const int64_t part =
+        total > 0 ? static_cast<int64_t>(static_cast<double>(done) / static_cast<double>(total) *
+                                         static_cast<double>(size_))
+                  : 0;
+    all_.Step(before_ + std::min(part, size_), total_);
+    // The next step that may move the bar by a thousandth of the whole.
+    return done + std::max<int64_t>(1, total / 1000);
+  }
+
+  PhaseProgress& all_;
+  int64_t before_, size_, total_;
+};
+
+}  // namespace
+
+ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
+                       RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
+                       const RunSettings& settings) {
+  std::unique_ptr<SpellingCounter> spellings;
+  if (settings.as_written && input != nullptr) spellings = std::make_unique<SpellingCounter>();
+  ReadReport report = ReadInto(program, std::move(input), records, bytes_read, progress, settings,
+                               spellings.get(), 0);
+  if (report.ok) EndReading(program, settings, records, spellings.get(), report);
+  return report;
+}
+
+ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<InputFile>> inputs,
+                       RecordList& records, int32_t volume_capacity, int64_t& bytes_read,
+                       PhaseProgress& progress, const RunSettings& settings,
+                       bool& a_volume_was_cut) {
+  std::vector<int64_t> sizes;
+  int64_t total = 0;
+  for (const auto& input : inputs) {
+    sizes.push_back(std::max<int64_t>(input->Size(), 0));
+    total += sizes.back();
+  }
+  std::unique_ptr<SpellingCounter> spellings;
+  if (settings.as_written) spellings = std::make_unique<SpellingCounter>();
+  ReadReport report;
+  bool utf8 = false;
+  a_volume_was_cut = false;
+  int64_t before = 0;
+  for (size_t v = 0; v < inputs.size() && report.ok; ++v) {
+    RecordList volume(volume_capacity);
+    VolumeProgress part(progress, before, sizes[v], total);
+    int64_t read = 0;
+    const ReadReport one = ReadInto(program, std::move(inputs[v]), volume, read, part, settings,
+                                    spellings.get(), static_cast<uint8_t>(v + 1));
+    bytes_read += read;
+    before += sizes[v];
+    if (!one.ok) {
+      report.ok = false;
+      break;
+    }
+    // The output is UTF-8 where a volume was: letters Windows-1254 lacks
+    // stay.
+    if (IsUtf8(one.encoding) && !utf8) {
+      report.encoding = one.encoding;
+      utf8 = true;
+    }
+    a_volume_was_cut = a_volume_was_cut || volume.refused();
+    if (volume.out_of_memory() || !records.AppendList(volume)) break;
+  }
+  progress.Step(total, total);
+  if (report.ok) EndReading(program, settings, records, spellings.get(), report);
   return report;
 }
 
@@ -149,6 +259,7 @@ WriteOptions OptionsOf(bool with_counts, const RunSettings& settings, TextEncodi
   options.spellings = spellings;
   options.locations_by_number = settings.locations_by_number;
   options.tilde_forms = settings.tilde_forms;
+  options.stop_list = settings.stop_list.get();
   return options;
 }
 
@@ -158,9 +269,16 @@ void SortRecords(RecordList& records, PhaseProgress& progress) {
 }
 
 FileWriting::FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names,
-                         uint32_t formats)
-    : program_(program), fs_(fs), names_(std::move(names)), formats_(formats), set_(fs) {
-  for (OutputName& name : DocumentNames(names_[0], formats_)) names_.push_back(std::move(name));
+                         const RunSettings& settings)
+    : program_(program),
+      fs_(fs),
+      names_(std::move(names)),
+      formats_(settings.formats),
+      glossary_(program.has_locations ? settings.glossary : nullptr),
+      set_(fs) {
+  for (OutputName& name : ExtraNames(program, names_[0], settings)) {
+    names_.push_back(std::move(name));
+  }
   for (const OutputName& name : names_) {
     index_in_set_.push_back(name.is_input ? -1 : set_.Add(name.file_name));
   }
@@ -176,7 +294,7 @@ void FileWriting::Write(const RecordList& records, const WriteOptions& options,
   for (size_t i = 0; i < program_.outputs.size(); ++i) {
     const int k = index_in_set_[i];
     OutputFile* file = k < 0 ? nullptr : set_.file(k);
-    if (formats_ != 0 && i < kDocumentSources) {
+    if (keeps_texts() && i < kDocumentSources) {
       kept.push_back(std::make_unique<KeptOutput>(file, options.encoding));
       file = kept.back().get();
     }
@@ -185,7 +303,7 @@ void FileWriting::Write(const RecordList& records, const WriteOptions& options,
     files.push_back(outputs.back().get());
   }
   result_ = program_.write(records, options, files, progress);
-  if (formats_ == 0) return;
+  if (!keeps_texts()) return;
   outputs.clear();  // each hands the rest of its bytes to its file
   std::string_view texts[kDocumentSources];
   for (size_t i = 0; i < kept.size(); ++i) {
@@ -207,7 +325,7 @@ void FileWriting::WriteDocuments(const std::string_view* texts, const WriteOptio
   if (title.ends_with(program_.outputs[0].suffix)) {
     title.resize(title.size() - program_.outputs[0].suffix.size());
   }
-  const DocumentInfo info{title, &options.alphabet_in_use(), options.tilde_forms};
+  const DocumentInfo info{title, &options.alphabet_in_use(), options.tilde_forms, glossary_.get()};
   IndexText index;
   ListText list;
   if (program_.has_locations) {
@@ -231,6 +349,12 @@ void FileWriting::WriteDocuments(const std::string_view* texts, const WriteOptio
                                     : WriteListHtml(list, info, *file);
     }
     if (!error.empty()) set_.Fail(k, error);
+  }
+  if (glossary_ != nullptr) {
+    const int k = index_in_set_[d];
+    if (k >= 0 && set_.file(k) != nullptr) {
+      WriteText(glossary_->MissingMeanings(index), options.encoding, *set_.file(k));
+    }
   }
 }
 

@@ -52,6 +52,18 @@ ReadReport ReadRecords(const Program& program, std::unique_ptr<InputFile> input,
                        RecordList& records, int64_t& bytes_read, PhaseProgress& progress,
                        const RunSettings& settings);
 
+/// Reads the volumes of an index (or a list) over several texts, in order,
+/// into `records`: each volume first into a list of its own of
+/// `volume_capacity` records (a volume cut there sets `a_volume_was_cut`),
+/// each index location after its volume's number, the progress over the
+/// bytes of all of them. A list that runs out of memory, or cannot take a
+/// volume's records, stops the reading there: `records` tells which
+/// (out_of_memory(), refused()). The output is UTF-8 when a volume was.
+ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<InputFile>> inputs,
+                       RecordList& records, int32_t volume_capacity, int64_t& bytes_read,
+                       PhaseProgress& progress, const RunSettings& settings,
+                       bool& a_volume_was_cut);
+
 /// How a run's files are written: `with_counts` and the choices of its
 /// settings, in the encoding its reading found, with the spellings it
 /// counted (null: none).
@@ -84,21 +96,22 @@ struct WriteReport {
   WriteResult result;
 };
 
-/// The documents written beside a program's first text file (<base>Dizin.txt,
-/// named `text`) in `formats` (OutputFormat bits): <base>Dizin.docx and
-/// <base>Dizin.html, in that order.
-std::vector<OutputName> DocumentNames(const OutputName& text, uint32_t formats);
+/// The files a run's settings write besides a program's text files, named
+/// after its first (<base>Dizin.txt, named `text`): the documents
+/// <base>Dizin.docx and <base>Dizin.html, and with a glossary (kavinta23)
+/// <base>Anlam-eksik.txt, the heads without a meaning; in that order.
+std::vector<OutputName> ExtraNames(const Program& program, const OutputName& text,
+                                   const RunSettings& settings);
 
 /// Writing a program's files from the sorted records: the files are
 /// created (as temporary files) when this is made, written by Write, and put
 /// in place together by Commit only when all were written completely.
 class FileWriting {
  public:
-  /// `names` has one entry per output of the program; the documents of
-  /// `formats` (OutputFormat bits) are written besides, made from the text
-  /// files as written.
+  /// `names` has one entry per output of the program; the files of
+  /// ExtraNames are written besides, made from the text files as written.
   FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names,
-              uint32_t formats = 0);
+              const RunSettings& settings);
   ~FileWriting();
 
   /// Formats the records into the files.
@@ -106,8 +119,8 @@ class FileWriting {
   /// Puts the files in place, or none of them when one failed.
   WriteReport Commit();
 
-  /// The documents written besides the program's text files.
-  std::span<const OutputName> document_names() const {
+  /// The files written besides the program's text files (ExtraNames).
+  std::span<const OutputName> extra_names() const {
     return std::span<const OutputName>(names_).subspan(program_.outputs.size());
   }
 
@@ -120,7 +133,11 @@ class FileWriting {
   FileSystem& fs_;
   /// The program's outputs, then the documents.
   std::vector<OutputName> names_;
+  /// Whether the text files are kept for the files made from them.
+  bool keeps_texts() const { return formats_ != 0 || glossary_ != nullptr; }
+
   uint32_t formats_;
+  std::shared_ptr<const Glossary> glossary_;  ///< kavinta23's, or null
   OutputSet set_;
   std::vector<int> index_in_set_;  ///< -1 for a file left out
   WriteResult result_;

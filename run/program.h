@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/record_list.h"
 #include "run/phase_progress.h"
@@ -54,6 +56,10 @@ struct WordReading {
   /// Where the spellings of the words are counted (words shown as written),
   /// or null; a reading that counts them reads on one thread.
   SpellingCounter* spellings = nullptr;
+  /// In an index over several volumes, the index program puts this byte
+  /// (the volume's number from 1, below the space) before each location,
+  /// so that locations sort by their volumes first; 0: a single text.
+  uint8_t volume = 0;
 };
 
 /// Makes a line sink over a list; the reading makes one for each part it
@@ -73,6 +79,9 @@ struct OutputSpec {
   /// What the file holds, for --help (UTF-8).
   std::string_view help;
 };
+
+/// The longest sign of a volume of an index over several volumes, in bytes.
+inline constexpr int kMaxVolumeSign = 32;
 
 /// What the user chose for the run, and how its files are written.
 struct WriteOptions {
@@ -94,6 +103,10 @@ struct WriteOptions {
   /// The words left out of the index or the list (words/stop_list.h);
   /// null: none.
   const StopList* stop_list = nullptr;
+  /// In an index over several volumes, each volume's sign in the programs'
+  /// bytes ("II"), by its number less one: a location is written with its
+  /// volume's sign and a colon before it ("II:12a"); null: a single text.
+  const std::vector<std::string>* volume_signs = nullptr;
 
   const Alphabet& alphabet_in_use() const {
     return alphabet != nullptr ? *alphabet : Alphabet::BuiltIn();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/documents.h"
+#include "run/program.h"
 #include "words/text_encoding.h"
 
 namespace kavinta {
@@ -86,6 +87,48 @@ bool LoadAlphabet(FileSystem& fs, const std::string& folder, const std::string& 
   return true;
 }
 
+/// The file names of an edition's line: separated by blanks, a name with
+/// blanks in double quotes. False for a quote left open.
+bool SplitFileNames(std::string_view value, std::vector<std::string>& names) {
+  std::string name;
+  bool quoted = false, in_name = false;
+  for (const char c : value) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_name = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (in_name) names.push_back(std::move(name));
+      name.clear();
+      in_name = false;
+    } else {
+      name += c;
+      in_name = true;
+    }
+  }
+  if (in_name) names.push_back(std::move(name));
+  return !quoted;
+}
+
+/// A volume's sign as the index writes it: a few characters, without
+/// blanks and colons, each one Windows-1254 or the alphabet can hold.
+bool IsSign(std::string_view sign) {
+  if (sign.empty() || sign.size() > static_cast<size_t>(kMaxVolumeSign)) return false;
+  return sign.find_first_of(" \t:") == std::string_view::npos;
+}
+
+/// The whole of a file the settings name (`what`: its kind, for the
+/// message), or nullopt with `error` naming it.
+std::optional<std::string> ReadUsersFile(FileSystem& fs, const std::string& path, const char* what,
+                                         std::string& error) {
+  OpenStatus status = OpenStatus::kOtherFailure;
+  // A glossary of a large edition runs to megabytes.
+  std::optional<std::string> bytes = ReadWholeFile(fs, path, &status, size_t{256} << 20);
+  if (!bytes) {
+    error = path + ": " + what + (status == OpenStatus::kNotFound ? " bulunamadı" : " okunamadı");
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool ParseFormats(std::string_view list, uint32_t& formats, std::string& error) {
@@ -129,6 +172,12 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
       return false;
     }
     const std::string key = Plain(line.substr(0, equals));
+    // "eser NAME" and "simge NAME": NAME as written.
+    const std::string_view raw_key = Trimmed(line.substr(0, equals));
+    const size_t blank = raw_key.find_first_of(" \t");
+    const std::string key_word = Plain(raw_key.substr(0, blank));
+    const std::string key_name(blank == std::string_view::npos ? std::string_view()
+                                                               : Trimmed(raw_key.substr(blank)));
     const std::string_view value = Trimmed(line.substr(equals + 1));
     const std::string plain_value = Plain(value);
     if (key == "alfabe") {
@@ -149,6 +198,28 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
         return false;
       }
       choices.locations_by_number = plain_value == "sayi";
+    } else if (key_word == "eser" && !key_name.empty()) {
+      std::vector<std::string> files;
+      if (!SplitFileNames(value, files) || files.empty()) {
+        error = LineError(number, "eser için cilt dosyalarının adlarını yazınız");
+        return false;
+      }
+      if (!choices.editions.emplace(key_name, std::move(files)).second) {
+        error = LineError(number, "\"" + key_name + "\" eseri ikinci kez yazılmış");
+        return false;
+      }
+    } else if (key_word == "simge" && !key_name.empty()) {
+      if (!IsSign(value)) {
+        error = LineError(number, "simge boşluksuz ve iki noktasız, en çok 32 bayt olmalı");
+        return false;
+      }
+      choices.signs[key_name] = std::string(value);
+    } else if (key == "durak" || key == "anlam") {
+      if (value.empty()) {
+        error = LineError(number, key + " için bir dosya adı yazınız");
+        return false;
+      }
+      (key == "durak" ? choices.stop_list : choices.glossary) = std::string(value);
     } else if (key == "bicim") {
       uint32_t formats = 0;
       std::string fault;
@@ -166,7 +237,7 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
     } else {
       error =
           LineError(number, "bilinmeyen ayar: \"" + std::string(Trimmed(line.substr(0, equals))) +
-                                "\" (alfabe, yazım, yer sırası, biçim, alt madde olabilir)");
+                                "\" (bütün ayarlar örnek kavinta.ini'de)");
       return false;
     }
     if (rest.empty()) break;
@@ -175,7 +246,7 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
 }
 
 std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& name,
-                                         OpenStatus* status) {
+                                         OpenStatus* status, size_t most_bytes) {
   std::unique_ptr<InputFile> input = fs.OpenRead(name, status);
   if (!input) return std::nullopt;
   std::string all;
@@ -189,7 +260,7 @@ std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& name
     if (got == 0) return all;
     all.append(reinterpret_cast<const char*>(block), static_cast<size_t>(got));
     // A settings or alphabet file is a few lines: a huge one is no such file.
-    if (all.size() > (1u << 20)) {
+    if (all.size() > most_bytes) {
       if (status != nullptr) *status = OpenStatus::kOtherFailure;
       return std::nullopt;
     }
@@ -197,7 +268,7 @@ std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& name
 }
 
 bool LoadSettings(FileSystem& fs, const std::string& folder, const RunChoices& command_line,
-                  RunSettings& settings, std::string& error) {
+                  RunSettings& settings, std::string& error, bool index_program) {
   settings = RunSettings();
   RunChoices from_file;
   const std::string settings_path = JoinPath(folder, std::string(kSettingsFileName));
@@ -224,6 +295,42 @@ bool LoadSettings(FileSystem& fs, const std::string& folder, const RunChoices& c
       command_line.locations_by_number.value_or(from_file.locations_by_number.value_or(false));
   settings.formats = command_line.formats.value_or(from_file.formats.value_or(0));
   settings.tilde_forms = command_line.tilde_forms.value_or(from_file.tilde_forms.value_or(false));
+  for (const auto& [name, files] : from_file.editions) {
+    std::vector<std::string>& paths = settings.editions[name];
+    for (const std::string& volume : files) {
+      paths.push_back(IsAbsolute(volume) ? volume : JoinPath(folder, volume));
+    }
+  }
+  settings.signs = from_file.signs;
+  // The stop list and the glossary, read by the alphabet in force.
+  const Alphabet& alphabet = settings.alphabet ? *settings.alphabet : Alphabet::BuiltIn();
+  const auto chosen = [&](const std::optional<std::string>& on_command_line,
+                          const std::optional<std::string>& in_file, std::string& path) {
+    if (on_command_line)
+      path = *on_command_line;
+    else if (in_file)
+      path = IsAbsolute(*in_file) ? *in_file : JoinPath(folder, *in_file);
+    return on_command_line || in_file;
+  };
+  std::string path, fault;
+  if (chosen(command_line.stop_list, from_file.stop_list, path)) {
+    const std::optional<std::string> bytes = ReadUsersFile(fs, path, "durak listesi", error);
+    if (!bytes) return false;
+    settings.stop_list = StopList::Parse(*bytes, alphabet, index_program, fault);
+    if (!settings.stop_list) {
+      error = path + ", " + fault;
+      return false;
+    }
+  }
+  if (index_program && chosen(command_line.glossary, from_file.glossary, path)) {
+    const std::optional<std::string> bytes = ReadUsersFile(fs, path, "anlam dosyası", error);
+    if (!bytes) return false;
+    settings.glossary = Glossary::Parse(*bytes, alphabet, fault);
+    if (!settings.glossary) {
+      error = path + ", " + fault;
+      return false;
+    }
+  }
   return true;
 }
 

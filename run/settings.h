@@ -10,19 +10,32 @@
 //   alt madde = ~                     the documents' sub-entries with a tilde
 //                                     for the head ("dizindeki": as the
 //                                     index's text shows them)
+//   durak = durak.txt                 a stop list: its words are left out
+//   anlam = anlamlar.txt              the glossary: the heads' meanings in
+//                                     the documents (kavinta23)
+//   eser divan = cilt1.txt cilt2.txt  an edition of several volumes: "divan"
+//                                     typed at the name prompt makes their
+//                                     one index (names with spaces in "")
+//   simge cilt2 = II                  the sign of a volume in the locations
+//                                     of such an index ("II:12a"; without
+//                                     it, the volume's base name)
 //
 // Keys and values may leave out the Turkish letters ("yazim", "yer sirasi",
 // "sayi"). A file name in it is taken from the settings file's folder.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "formats/glossary.h"
 #include "os/file_system.h"
 #include "words/alphabet.h"
+#include "words/stop_list.h"
 
 namespace kavinta {
 
@@ -37,6 +50,13 @@ struct RunChoices {
   /// The formats written beside the text files (OutputFormat bits).
   std::optional<uint32_t> formats;
   std::optional<bool> tilde_forms;
+  /// A stop-list file and a glossary file, as written.
+  std::optional<std::string> stop_list;
+  std::optional<std::string> glossary;
+  /// Editions of several volumes, by name: their files, as written.
+  std::map<std::string, std::vector<std::string>> editions;
+  /// The signs of volumes, by their base names (UTF-8).
+  std::map<std::string, std::string> signs;
 };
 
 /// Reads a list of formats ("docx,html", "docx html") into OutputFormat
@@ -54,6 +74,20 @@ struct RunSettings {
   bool locations_by_number = false;
   uint32_t formats = 0;  ///< OutputFormat bits
   bool tilde_forms = false;
+  std::shared_ptr<const StopList> stop_list;  ///< null: none
+  std::shared_ptr<const Glossary> glossary;   ///< null: none (kavinta23 only)
+  /// The settings file's editions, by name: their files, from the settings
+  /// file's folder.
+  std::map<std::string, std::vector<std::string>> editions;
+  /// The signs of volumes, by their base names (UTF-8).
+  std::map<std::string, std::string> signs;
+
+  /// The sign of the volume with base name `base` (UTF-8): the settings
+  /// file's, or the base name itself.
+  std::string SignOf(const std::string& base) const {
+    const auto it = signs.find(base);
+    return it != signs.end() ? it->second : base;
+  }
 
   /// The name of the alphabet, as the screens and the summary give it;
   /// empty for the built-in one.
@@ -66,12 +100,14 @@ struct RunSettings {
 /// it has one, then `command_line` over it. False with `error`, a message
 /// (UTF-8) that names the file at fault and what is wrong, when the
 /// settings file or the alphabet file is missing, unreadable or wrong.
+/// `index_program`: the stop list is read as kavinta23 reads words (else as
+/// kavinta20a), and the glossary is read (kavinta23 only).
 bool LoadSettings(FileSystem& fs, const std::string& folder, const RunChoices& command_line,
-                  RunSettings& settings, std::string& error);
+                  RunSettings& settings, std::string& error, bool index_program = true);
 
-/// The whole of a file, or nullopt when it cannot be read; `status` tells
-/// why it could not be opened.
+/// The whole of a file, or nullopt when it cannot be read or holds more
+/// than `most_bytes`; `status` tells why it could not be opened.
 std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& name,
-                                         OpenStatus* status);
+                                         OpenStatus* status, size_t most_bytes = 1u << 20);
 
 }  // namespace kavinta

@@ -8,18 +8,6 @@
 namespace kavinta {
 namespace {
 
-/// The code point of the valid UTF-8 character at s[i], and i moved past it.
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  const auto lead = static_cast<uint8_t>(s[i++]);
-  if (lead < 0x80) return lead;
-  const int continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  uint32_t code_point = lead & (0x3F >> continuations);
-  for (int k = 0; k < continuations && i < s.size(); ++k) {
-    code_point = code_point << 6 | (static_cast<uint8_t>(s[i++]) & 0x3F);
-  }
-  return code_point;
-}
-
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
@@ -52,7 +40,7 @@ bool FoldedWord(std::string_view line, const Alphabet& alphabet, const WordCodin
                 std::string& word, std::string& fault) {
   word.clear();
   for (size_t i = 0; i < line.size();) {
-    const uint32_t code_point = NextCodePoint(line, i);
+    const uint32_t code_point = NextCodePointOf(line, i);
     // Read as a UTF-8 text is: the character's byte, then what the
     // program files that byte under.
     const uint8_t filed = coding.classes[1][alphabet.characters().ByteOf(code_point)];

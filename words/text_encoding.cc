@@ -586,6 +586,17 @@ size_t Utf16ToUtf8::Finish(uint8_t* out) {
 
 namespace kavinta {
 
+uint32_t NextCodePointOf(std::string_view s, size_t& i) {
+  const auto lead = static_cast<uint8_t>(s[i++]);
+  if (lead < 0x80) return lead;
+  const int continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  uint32_t code_point = lead & (0x3F >> continuations);
+  for (int k = 0; k < continuations && i < s.size(); ++k) {
+    code_point = code_point << 6 | (static_cast<uint8_t>(s[i++]) & 0x3F);
+  }
+  return code_point;
+}
+
 std::string FileTextAsUtf8(std::string_view file) {
   EncodingDetector detector;
   detector.Feed(reinterpret_cast<const uint8_t*>(file.data()), file.size());

@@ -270,4 +270,8 @@ void AppendWindows1254AsUtf8(const uint8_t* p, size_t n, std::string& out);
 /// Windows-1254, as the texts are told apart.
 std::string FileTextAsUtf8(std::string_view file);
 
+/// The code point of the UTF-8 character at s[i] (valid UTF-8, as the
+/// programs make it), and i moved past it.
+uint32_t NextCodePointOf(std::string_view s, size_t& i);
+
 }  // namespace kavinta

@@ -197,7 +197,9 @@ TEST(DocumentsRunTest, NoMemoryForTheDocumentsKeepsEveryEarlierFile) {
       const std::string name = (output.fixed_name ? "" : "t") + std::string(output.suffix);
       names.push_back({name, name, false});
     }
-    FileWriting writing(Of(p), fs, names, kFormatDocx);
+    RunSettings settings;
+    settings.formats = kFormatDocx;
+    FileWriting writing(Of(p), fs, names, settings);
     {
       // Every large block the writing asks for is refused: the text files
       // are written through without one, the copy for the documents not.

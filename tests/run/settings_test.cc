@@ -114,9 +114,9 @@ TEST(SettingsFileTest, AWrongLineIsNamedWithWhatIsWrong) {
     const char* error;
   } cases[] = {
       {"yazım = metindeki\r\n\r\nsıra = sayı\r\n",
-       "satır 3: bilinmeyen ayar: \"sıra\" (alfabe, yazım, yer sırası, biçim, alt madde olabilir)"},
+       "satır 3: bilinmeyen ayar: \"sıra\" (bütün ayarlar örnek kavinta.ini'de)"},
       {Windows1254Text("# açıklama\r\nyazı = küçük\r\n"),
-       "satır 2: bilinmeyen ayar: \"yazı\" (alfabe, yazım, yer sırası, biçim, alt madde olabilir)"},
+       "satır 2: bilinmeyen ayar: \"yazı\" (bütün ayarlar örnek kavinta.ini'de)"},
       {"yazım = büyük\n", "satır 1: yazım için \"metindeki\" ya da \"küçük\" yazınız"},
       {"# x\nyer sırası = sayfa\n", "satır 2: yer sırası için \"sayı\" ya da \"metin\" yazınız"},
       {"alfabe =\n", "satır 1: alfabe için bir dosya adı (ya da -) yazınız"},
@@ -319,8 +319,8 @@ std::vector<BadSettings> BadSettingsCases() {
        file + ": a-z harfleri alfabe sırasında olmalı: \"a\", \"b\" harfinden sonra yazılmış"},
       {"a bad line of the ini", kAfterZ,
        "sub" + kSep +
-           "kavinta.ini, satır 2: bilinmeyen ayar: \"sıra\" (alfabe, yazım, yer sırası, biçim, alt "
-           "madde olabilir)",
+           "kavinta.ini, satır 2: bilinmeyen ayar: \"sıra\" (bütün ayarlar örnek "
+           "kavinta.ini'de)",
        "alfabe = a.txt\r\nsıra = sayı\r\n"},
       // The command line's file is not looked for beside the text.
       {"the command line's file missing", kAfterZ, "a.txt: alfabe dosyası bulunamadı",
@@ -368,8 +368,7 @@ TEST(SettingsFaultTest, TheInteractiveRunShowsTheFaultOnTheRedScreen) {
       // A long message breaks at blanks within 55 columns.
       {"alfabe = a.txt\r\nsıra = sayı\r\n",
        kAfterZ,
-       {"kavinta.ini, satır 2: bilinmeyen ayar: \"sıra\" (alfabe,",
-        "yazım, yer sırası, biçim, alt madde olabilir)"},
+       {"kavinta.ini, satır 2: bilinmeyen ayar: \"sıra\" (bütün", "ayarlar örnek kavinta.ini'de)"},
        {"open kavinta.ini"}},
   };
   for (const ProgramCase& p : kBothPrograms) {
