@@ -84,24 +84,6 @@ Job MakeMergedJob(const Program& program, const CommandLine& c) {
   return job;
 }
 
-/// The volumes' signs in the programs' bytes, by their order: the settings
-/// file's, or each volume's base name.
-std::vector<std::string> VolumeSigns(const Job& job) {
-  const Alphabet& alphabet = job.settings.alphabet ? *job.settings.alphabet : Alphabet::BuiltIn();
-  std::vector<std::string> signs;
-  for (const std::string& volume : job.volumes) {
-    std::string base = FileNameOf(volume);
-    if (base.size() > 4 && base.ends_with(".txt")) base.resize(base.size() - 4);
-    const std::string sign = job.settings.SignOf(base);
-    std::string bytes;
-    for (size_t i = 0; i < sign.size();) {
-      bytes += static_cast<char>(alphabet.characters().ByteOf(NextCodePointOf(sign, i)));
-    }
-    signs.push_back(bytes.substr(0, kMaxVolumeSign));
-  }
-  return signs;
-}
-
 /// The phases of one FILE as a line on standard error:
 ///   "cilt1.txt  2/3 sıralanıyor  45 %"
 /// redrawn in place at most every tenth of a second, and nothing of it when
@@ -240,7 +222,7 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     LineProgress progress(line, output);
     WriteOptions options =
         OptionsOf(c.options.with_counts, job.settings, read.encoding, read.spellings.get());
-    const std::vector<std::string> signs = VolumeSigns(job);
+    const std::vector<std::string> signs = VolumeSigns(job.volumes, job.settings);
     if (!job.volumes.empty() && program.has_locations) options.volume_signs = &signs;
     writing.Write(records, options, progress);
   }

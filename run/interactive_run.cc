@@ -44,6 +44,21 @@ void ReadInput(const Program& program, RunState& s) {
 
   OpenStatus status;
   std::unique_ptr<InputFile> input = s.fs.OpenRead(FileNameOfTyped(s.text_name), &status);
+  // A name with no text of its own may be an edition of the settings file:
+  // every volume is opened before any is read.
+  std::vector<std::unique_ptr<InputFile>> volumes;
+  const auto edition = s.settings.editions.find(Cp857NameToUtf8(typed));
+  if (status == OpenStatus::kNotFound && edition != s.settings.editions.end()) {
+    for (const std::string& path : edition->second) {
+      volumes.push_back(s.fs.OpenRead(path, &status));
+      if (!volumes.back()) {
+        s.outcome = Outcome::kNotFound;
+        DrawNotFoundScreen(c, CutLine(Utf8ToCp857(path)));
+        return;
+      }
+    }
+    s.volume_signs = VolumeSigns(edition->second, s.settings);
+  }
   if (status == OpenStatus::kNotFound) {
     s.outcome = Outcome::kNotFound;
     DrawNotFoundScreen(c, typed);
@@ -65,8 +80,18 @@ void ReadInput(const Program& program, RunState& s) {
   c.SetForeground(kBlue);
 
   BarProgress progress(s.progress_bar, c);
+  bool a_volume_was_cut = false;
+  const int32_t volume_capacity = s.records.capacity();
+  if (!volumes.empty()) {
+    // An edition holds ten volumes' worth, each volume one text's.
+    s.records = RecordList(1);
+    s.records = RecordList(10 * volume_capacity);
+  }
   const ReadReport read =
-      ReadRecords(program, std::move(input), s.records, s.bytes_read, progress, s.settings);
+      volumes.empty()
+          ? ReadRecords(program, std::move(input), s.records, s.bytes_read, progress, s.settings)
+          : ReadVolumes(program, std::move(volumes), s.records, volume_capacity, s.bytes_read,
+                        progress, s.settings, a_volume_was_cut);
   s.input_size = read.input_size;
   s.encoding = read.encoding;
   s.spellings = read.spellings;
@@ -75,6 +100,10 @@ void ReadInput(const Program& program, RunState& s) {
   if (s.records.refused()) {
     s.notes.push_back(Utf8ToCp857("Yalnızca ilk ") + std::to_string(s.records.capacity()) +
                       Utf8ToCp857(" kelime alındı; gerisi okunmadı."));
+  }
+  if (a_volume_was_cut) {
+    s.notes.push_back(Utf8ToCp857("Bir cildin yalnızca ilk ") + std::to_string(volume_capacity) +
+                      Utf8ToCp857(" kelimesi alındı."));
   }
   s.locations_need_padding = read.locations_need_padding;
   if (s.records.out_of_memory()) {
@@ -106,11 +135,13 @@ void WriteOutput(const Program& program, RunState& s) {
   std::vector<OutputName> names;
   for (const OutputSpec& output : program.outputs) {
     OutputName name;
-    name.shown_name = CutLine(output.fixed_name ? std::string(output.suffix)
-                                                : s.base_name + std::string(output.suffix));
+    // An edition's files all take its name (NAMEMBS.txt too).
+    const bool fixed = output.fixed_name && s.volume_signs.empty();
+    name.shown_name =
+        CutLine(fixed ? std::string(output.suffix) : s.base_name + std::string(output.suffix));
     name.file_name = Cp857NameToUtf8(name.shown_name);
     // A file of a fixed name may be the input itself: it is left alone.
-    name.is_input = output.fixed_name && s.fs.SameFile(input_name, name.file_name);
+    name.is_input = fixed && s.fs.SameFile(input_name, name.file_name);
     names.push_back(std::move(name));
   }
   FileWriting writing(program, s.fs, names, s.settings);
@@ -120,8 +151,9 @@ void WriteOutput(const Program& program, RunState& s) {
   DrawPhaseLabel(c, Phase::kWriting);
   c.SetForeground(kBlue);
   BarProgress progress(s.progress_bar, c);
-  writing.Write(s.records, OptionsOf(s.with_counts, s.settings, s.encoding, s.spellings.get()),
-                progress);
+  WriteOptions options = OptionsOf(s.with_counts, s.settings, s.encoding, s.spellings.get());
+  if (!s.volume_signs.empty() && program.has_locations) options.volume_signs = &s.volume_signs;
+  writing.Write(s.records, options, progress);
   s.progress_bar.DrawTrack();
 
   WriteReport report = writing.Commit();

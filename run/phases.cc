@@ -250,6 +250,23 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
   return report;
 }
 
+std::vector<std::string> VolumeSigns(const std::vector<std::string>& paths,
+                                     const RunSettings& settings) {
+  const Alphabet& alphabet = settings.alphabet ? *settings.alphabet : Alphabet::BuiltIn();
+  std::vector<std::string> signs;
+  for (const std::string& path : paths) {
+    std::string base = FileNameOf(path);
+    if (base.size() > 4 && base.ends_with(".txt")) base.resize(base.size() - 4);
+    const std::string sign = settings.SignOf(base);
+    std::string bytes;
+    for (size_t i = 0; i < sign.size();) {
+      bytes += static_cast<char>(alphabet.characters().ByteOf(NextCodePointOf(sign, i)));
+    }
+    signs.push_back(bytes.substr(0, kMaxVolumeSign));
+  }
+  return signs;
+}
+
 WriteOptions OptionsOf(bool with_counts, const RunSettings& settings, TextEncoding encoding,
                        const ShownSpellings* spellings) {
   WriteOptions options;

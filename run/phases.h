@@ -64,6 +64,12 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
                        PhaseProgress& progress, const RunSettings& settings,
                        bool& a_volume_was_cut);
 
+/// The signs of the volumes at `paths`, in the programs' bytes, in their
+/// order (WriteOptions::volume_signs): the settings file's, or each
+/// volume's base name.
+std::vector<std::string> VolumeSigns(const std::vector<std::string>& paths,
+                                     const RunSettings& settings);
+
 /// How a run's files are written: `with_counts` and the choices of its
 /// settings, in the encoding its reading found, with the spellings it
 /// counted (null: none).

@@ -38,6 +38,10 @@ struct RunState {
 
   std::string base_name;  ///< the outputs' stem, CP857 bytes, at most 254
   std::string text_name;  ///< the text's file name, CP857 bytes
+  /// An edition of the settings file typed at the prompt: its volumes'
+  /// signs, in the programs' bytes (WriteOptions::volume_signs); empty for
+  /// one text.
+  std::vector<std::string> volume_signs;
   Outcome outcome = Outcome::kGoOn;
   bool with_counts = false;  ///< the index's count answer: E
   /// The settings file of the current folder (kavinta.ini) and the alphabet
