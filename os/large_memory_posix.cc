@@ -1,5 +1,6 @@
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -55,20 +56,23 @@ void* Reserve(size_t bytes, Pages pages) {
 void* Resize(void* p, size_t bytes, size_t new_bytes) {
   if (bytes == 0) bytes = 1;
   if (new_bytes == 0) new_bytes = 1;
-  if (!kPagesMove) {
+  const auto copied = [&] {
     void* copy = Reserve(new_bytes, Pages::kHuge);
-    if (copy == nullptr) return nullptr;
+    if (copy == nullptr) return copy;
     std::memcpy(copy, p, bytes < new_bytes ? bytes : new_bytes);
     Release(p, bytes);
     return copy;
-  }
+  };
+  if (!kPagesMove) return copied();
   // The page tables move, not the bytes: a block grows without a copy and
   // without holding its old and new address space at once. (A block moved
   // off a 2 MiB boundary has its huge pages split: measured on the shapes
   // of make bench, that costs less than holding both, which raises the
   // memory a run needs by the block's old size.)
   void* moved = mremap(p, bytes, new_bytes, MREMAP_MAYMOVE);
-  if (moved == MAP_FAILED) return nullptr;
+  // A block that took another's pages (Move) may be several mappings,
+  // which the system cannot move as one: it is copied instead.
+  if (moved == MAP_FAILED) return errno == EFAULT ? copied() : nullptr;
   // A block grown past a few huge pages is a large one.
   if (new_bytes >= (size_t{4} << 20)) AdviseHugePages(moved, new_bytes);
   return moved;
