@@ -24,9 +24,11 @@
 // A third table, alphabet, sets each program's settings of an edition (an
 // alphabet file, words as written, locations in number order) beside the
 // run without them; a fourth, documents, the Word document and the web page
-// written beside the text files.
+// written beside the text files; a fifth, edition, one index over ten and
+// twelve volumes beside one text of the same words.
 //
-//   process_bench [--words N] [--runs R] [--seed S] [--only main|shapes|alphabet|documents]
+//   process_bench [--words N] [--runs R] [--seed S]
+//                 [--only main|shapes|alphabet|documents|edition]
 //
 // Runs default to 5 for the main table and 3 for the shapes, about four
 // minutes in all on two cores; --runs sets both.
@@ -235,6 +237,54 @@ bool DocumentsTable(const std::filesystem::path& programs, int64_t words, int ru
                      programs, words, runs, seed);
 }
 
+/// The index of an edition: ten volumes of a tenth of the words each
+/// (--merge) beside one text of all of them, run by run; then twelve such
+/// volumes, past the records one text may hold.
+bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
+  const int64_t volume_words = words / 10;
+  std::vector<std::string> volumes;
+  for (int v = 1; v <= 12; ++v) {
+    const std::string name = "cilt" + std::to_string(v) + ".txt";
+    const Figures made = Spawn({(programs / "corpus_gen").string(), "--program", "23", "--shape",
+                                "zipf", "--words", std::to_string(volume_words), "--forms", "80000",
+                                "--seed", std::to_string(seed + v), "--out", name});
+    if (made.status != 0) return false;
+    volumes.push_back(name);
+  }
+  if (!MakeCorpus(programs, "23", "zipf", "80000", words, seed)) return false;
+  const std::string program = (programs / "kavinta23").string();
+  std::printf(
+      "edition: kavinta23 -c, %lld words in one text, or in volumes of %lld words;\n"
+      "%d paired runs, medians; whole processes\n\n",
+      static_cast<long long>(words), static_cast<long long>(volume_words), runs);
+  std::printf("%-22s | %8s %8s | %8s %8s | %6s %6s\n", "edition", "one text", "volumes", "peak one",
+              "peak vol", "time", "peak");
+  bool all_ok = true;
+  for (const int count : {10, 12}) {
+    std::vector<std::string> merged = {program, "-q", "-c", "-o", "out", "--merge", "eser"};
+    merged.insert(merged.end(), volumes.begin(), volumes.begin() + count);
+    std::vector<Figures> one_runs, merged_runs;
+    for (int r = 0; r < runs; ++r) {
+      one_runs.push_back(Spawn({program, "-q", "-c", "-o", "out", "korpus.txt"}));
+      merged_runs.push_back(Spawn(merged));
+      all_ok = Succeeded(one_runs.back(), "kavinta23") &&
+               Succeeded(merged_runs.back(), "kavinta23 --merge") && all_ok;
+    }
+    const Medians a = MedianOf(one_runs);
+    const Medians b = MedianOf(merged_runs);
+    std::vector<double> ratios;
+    for (int r = 0; r < runs; ++r) ratios.push_back(merged_runs[r].wall / one_runs[r].wall);
+    const std::string label = std::to_string(count) + " volumes";
+    std::printf("%-22s | %8.3f %8.3f | %6.1f M %6.1f M | %6.2f %6.2f\n", label.c_str(), a.wall,
+                b.wall, a.rss, b.rss, Median(ratios), b.rss / a.rss);
+    std::fflush(stdout);
+  }
+  std::printf(
+      "\none text: the corpus of all the words; volumes: --merge over that many volumes (12:\n"
+      "1.2 times the records one text may hold); time, peak: the volumes' run over its pair's\n");
+  return all_ok;
+}
+
 /// Each program on the corpora of every shape, the zipf one first as the
 /// measure of the others.
 bool ShapesTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
@@ -299,10 +349,10 @@ int Main(int argc, char** argv) {
     if (std::strcmp(argv[k], "--only") == 0) only = argv[k + 1];
   }
   if (!only.empty() && only != "main" && only != "shapes" && only != "alphabet" &&
-      only != "documents") {
+      only != "documents" && only != "edition") {
     std::fprintf(stderr,
                  "usage: process_bench [--words N] [--runs R] [--seed S] "
-                 "[--only main|shapes|alphabet|documents]\n");
+                 "[--only main|shapes|alphabet|documents|edition]\n");
     return 2;
   }
   const std::filesystem::path programs = std::filesystem::canonical("/proc/self/exe").parent_path();
@@ -324,6 +374,10 @@ int Main(int argc, char** argv) {
   if (only.empty()) std::printf("\n");
   if (only.empty() || only == "documents") {
     all_ok = DocumentsTable(programs, words, runs > 0 ? runs : 5, seed) && all_ok;
+  }
+  if (only.empty()) std::printf("\n");
+  if (only.empty() || only == "edition") {
+    all_ok = EditionTable(programs, words, runs > 0 ? runs : 5, seed) && all_ok;
   }
   return all_ok ? 0 : 1;
 }

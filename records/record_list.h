@@ -105,6 +105,10 @@ class alignas(64) RecordList {
     return words_.size() < kOverlapFrom && rests_.size() < kOverlapFrom ? 1 : RecordBatch::kRecords;
   }
 
+  /// Counts the list as out of memory: a part of its records, read apart,
+  /// could not be had.
+  void MarkOutOfMemory() { Refuse(); }
+
   /// Appends the records of `other` after these, in order, and leaves
   /// `other` empty; both must have room together (size() + other.size()
   /// <= capacity()). A part both lists held has two ids until the next

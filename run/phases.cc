@@ -6,6 +6,7 @@
 
 #include "formats/documents.h"
 #include "os/large_memory.h"
+#include "records/two_threads.h"
 #include "run/bar_cells.h"
 #include "run/two_part_reading.h"
 
@@ -212,6 +213,7 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
                        RecordList& records, int32_t volume_capacity, int64_t& bytes_read,
                        PhaseProgress& progress, const RunSettings& settings,
                        bool& a_volume_was_cut) {
+  const size_t count = inputs.size();
   std::vector<int64_t> sizes;
   int64_t total = 0;
   for (const auto& input : inputs) {
@@ -223,18 +225,11 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
   ReadReport report;
   bool utf8 = false;
   a_volume_was_cut = false;
-  int64_t before = 0;
-  for (size_t v = 0; v < inputs.size() && report.ok; ++v) {
-    RecordList volume(volume_capacity);
-    VolumeProgress part(progress, before, sizes[v], total);
-    int64_t read = 0;
-    const ReadReport one = ReadInto(program, std::move(inputs[v]), volume, read, part, settings,
-                                    spellings.get(), static_cast<uint8_t>(v + 1));
-    bytes_read += read;
-    before += sizes[v];
+  // A volume read joins the list; false where the reading must stop.
+  const auto take = [&](const ReadReport& one, RecordList& volume) {
     if (!one.ok) {
       report.ok = false;
-      break;
+      return false;
     }
     // The output is UTF-8 where a volume was: letters Windows-1254 lacks
     // stay.
@@ -243,7 +238,61 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
       utf8 = true;
     }
     a_volume_was_cut = a_volume_was_cut || volume.refused();
-    if (volume.out_of_memory() || !records.AppendList(volume)) break;
+    if (volume.out_of_memory()) {
+      records.MarkOutOfMemory();
+      return false;
+    }
+    return records.AppendList(volume);
+  };
+  int64_t before = 0;
+  for (size_t v = 0; v < count;) {
+    // Two volumes at once where a second thread may run: the next one on
+    // it, each in one part (a volume's own parts would want more threads),
+    // while this one is read here. The spellings are counted in the order
+    // of the text, on one thread.
+    struct Next {
+      explicit Next(int32_t capacity) : volume(capacity) {}
+      RecordList volume;
+      std::unique_ptr<InputFile> input, whole;
+      ReadReport report;
+      int64_t read = 0;
+    };
+    std::unique_ptr<Next> next;
+    SecondThread thread;
+    bool paired = false;
+    if (spellings == nullptr && v + 1 < count) {
+      next = std::make_unique<Next>(volume_capacity);
+      next->input = std::move(inputs[v + 1]);
+      next->whole = std::make_unique<WithoutParts>(*next->input);
+      paired = thread.Start([&program, &settings, part = next.get(), v] {
+        NoProgress quiet;
+        part->report = ReadInto(program, std::move(part->whole), part->volume, part->read, quiet,
+                                settings, nullptr, static_cast<uint8_t>(v + 2));
+      });
+      if (!paired) {
+        inputs[v + 1] = std::move(next->input);
+        next.reset();
+      }
+    }
+    RecordList volume(volume_capacity);
+    std::unique_ptr<InputFile> input = std::move(inputs[v]);
+    std::unique_ptr<InputFile> whole;
+    if (paired) whole = std::make_unique<WithoutParts>(*input);
+    VolumeProgress part(progress, before, sizes[v], total);
+    int64_t read = 0;
+    const ReadReport one =
+        ReadInto(program, paired ? std::move(whole) : std::move(input), volume, read, part,
+                 settings, spellings.get(), static_cast<uint8_t>(v + 1));
+    bytes_read += read;
+    before += sizes[v];
+    if (paired) {
+      thread.Join([&progress] { progress.Tick(); });
+      bytes_read += next->read;
+      before += sizes[v + 1];
+      progress.Step(before, total);
+    }
+    if (!take(one, volume) || (paired && !take(next->report, next->volume))) break;
+    v += paired ? 2 : 1;
   }
   progress.Step(total, total);
   if (report.ok) EndReading(program, settings, records, spellings.get(), report);

@@ -95,6 +95,26 @@ TEST(EditionTest, AMergedIndexIsItsVolumesIndexesWithTheirSigns) {
   EXPECT_FALSE(fs.files.count("MBS.txt"));
 }
 
+// Two volumes are read at once where a second thread may run: one thread
+// and two write the same files, for both programs, counted or as written.
+TEST(EditionTest, OneThreadAndTwoWriteTheSameFiles) {
+  for (const ProgramCase& p : kBothPrograms) {
+    for (const char* extra : {"-q", "--as-written"}) {
+      std::map<std::string, std::string> files[2];
+      for (const int threads : {1, 2}) {
+        MemoryFileSystem fs;
+        for (size_t v = 0; v < kVolumes.size(); ++v) fs.files[kVolumes[v]] = kTexts[v];
+        const Call call = CallProgram(
+            *p.program, fs,
+            {"-j", std::to_string(threads), extra, "--merge", "e", "cilt1", "cilt2", "cilt3"});
+        ASSERT_EQ(call.status, kExitDone) << call.err;
+        files[threads - 1] = fs.files;
+      }
+      EXPECT_EQ(files[0], files[1]) << p.name << " " << extra;
+    }
+  }
+}
+
 // Within a form the volumes' order comes first, then the order of the
 // locations: a volume given first with greater numbers stays first.
 TEST(EditionTest, VolumesComeBeforeTheOrderOfLocations) {
