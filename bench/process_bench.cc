@@ -39,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,15 +242,23 @@ bool DocumentsTable(const std::filesystem::path& programs, int64_t words, int ru
 /// (--merge) beside one text of all of them, run by run; then twelve such
 /// volumes, past the records one text may hold.
 bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
+  // The volumes are the corpus of 1.2 times the words cut in twelve at line
+  // ends: the first ten hold as many words as the one text, in the same
+  // vocabulary.
   const int64_t volume_words = words / 10;
+  if (!MakeCorpus(programs, "23", "zipf", "80000", volume_words * 12, seed)) return false;
   std::vector<std::string> volumes;
-  for (int v = 1; v <= 12; ++v) {
-    const std::string name = "cilt" + std::to_string(v) + ".txt";
-    const Figures made = Spawn({(programs / "corpus_gen").string(), "--program", "23", "--shape",
-                                "zipf", "--words", std::to_string(volume_words), "--forms", "80000",
-                                "--seed", std::to_string(seed + v), "--out", name});
-    if (made.status != 0) return false;
-    volumes.push_back(name);
+  {
+    std::ifstream in("korpus.txt", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t from = 0;
+    for (int v = 1; v <= 12; ++v) {
+      size_t to = v == 12 ? all.size() : all.find('\n', all.size() * v / 12);
+      to = to == std::string::npos ? all.size() : std::min(all.size(), to + 1);
+      volumes.push_back("cilt" + std::to_string(v) + ".txt");
+      std::ofstream(volumes.back(), std::ios::binary) << all.substr(from, to - from);
+      from = to;
+    }
   }
   if (!MakeCorpus(programs, "23", "zipf", "80000", words, seed)) return false;
   const std::string program = (programs / "kavinta23").string();

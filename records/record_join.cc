@@ -16,7 +16,7 @@ void ShiftDown(const Key* from, int32_t n, Key* to, Key shift) {
 
 }  // namespace
 
-bool RecordList::AppendList(RecordList& other) {
+bool RecordList::AppendList(RecordList& other, bool take_pages) {
   if (out_of_memory()) return false;
   const int32_t n = other.size_;
   if (n == 0) return true;
@@ -54,7 +54,7 @@ bool RecordList::AppendList(RecordList& other) {
   // Pages written for the first time cost more than the copy: this way the
   // keys take almost none. Otherwise the keys are copied.
   const uint8_t* from = nullptr;
-  if (wide_ == other.wide_) from = keys_.TakePages(other.keys_, bytes, at);
+  if (take_pages && wide_ == other.wide_) from = keys_.TakePages(other.keys_, bytes, at);
   const bool moved = from != nullptr;
   if (!moved) from = other.keys_.get();
   if (wide_) {

@@ -113,8 +113,12 @@ class alignas(64) RecordList {
   /// `other` empty; both must have room together (size() + other.size()
   /// <= capacity()). A part both lists held has two ids until the next
   /// sort, which orders the list as if every record had been appended
-  /// here. False when out of memory.
-  bool AppendList(RecordList& other);
+  /// here. False when out of memory. `take_pages`: the other list's key
+  /// pages move into this list's block where the system can, uncopied; a
+  /// list that will be joined again copies them instead, as a block that
+  /// took pages cannot always grow in place and would be copied whole at
+  /// each join.
+  bool AppendList(RecordList& other, bool take_pages = true);
 
   /// Copies record i (1-based, 1..size()) into out, which has room for 120 bytes;
   /// returns its length.

@@ -242,7 +242,9 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
       records.MarkOutOfMemory();
       return false;
     }
-    return records.AppendList(volume);
+    // The edition's list is joined again and again: its block grows in
+    // place where the keys are copied in, not moved.
+    return records.AppendList(volume, false);
   };
   int64_t before = 0;
   for (size_t v = 0; v < count;) {
