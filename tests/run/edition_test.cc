@@ -10,6 +10,7 @@
 #include "formats/text_files.h"
 #include "freq/kavinta20a.h"
 #include "index/kavinta23.h"
+#include "os/large_memory.h"
 #include "run/command_line.h"
 #include "tests/harness.h"
 
@@ -191,6 +192,23 @@ TEST(EditionTest, AnEditionHoldsMoreThanOneTextsCapacity) {
   EXPECT_NE(fs.files["eDizin.txt"].find("Toplam kelime:\t44000"), std::string::npos);
   EXPECT_NE(call.err.find("bir cildin yalnızca ilk 20000 kelimesi alındı"), std::string::npos)
       << call.err;
+}
+
+// Without memory for an edition's records the run ends as out of memory,
+// and the earlier files stay.
+TEST(EditionTest, NoMemoryKeepsTheEarlierFiles) {
+  MemoryFileSystem fs;
+  for (size_t v = 0; v < kVolumes.size(); ++v) fs.files[kVolumes[v]] = kTexts[v];
+  fs.files["divanDizin.txt"] = "earlier";
+  const std::map<std::string, std::string> before = fs.files;
+  Call call;
+  {
+    ScopedLargeMemoryFaults no_memory({.this_thread = {1}, .other_threads = {1}});
+    call = CallProgram(kIndexProgram, fs, {"--merge", "divan", "cilt1", "cilt2", "cilt3"});
+  }
+  EXPECT_EQ(call.status, kExitOutputFailed);
+  EXPECT_EQ(call.err, "kavinta23: divan: bellek yetmedi; hiçbir dosyaya dokunulmadı\n");
+  EXPECT_EQ(fs.files, before);
 }
 
 // The glossary names the heads without meaning in a file beside the index;
