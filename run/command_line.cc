@@ -186,6 +186,7 @@ std::string HelpText(const Program& p) {
   std::string t;
   t += "Kullanım: " + cmd + " " + own +
        "[-a ALFABE] [-f BİÇİM] [-o KLASÖR] [-j N] [-q] [-n AD] DOSYA...";
+  t += "\n          " + cmd + " [SEÇENEKLER] --merge AD DOSYA...   (ciltlerin tek dizini)";
   t += "\n          " + cmd + "                  (bağımsız değişkensiz: ekranda sorarak)\n";
   t += std::string(p.purpose) + "\n";
   t += "Her DOSYA (cilt1.txt ya da cilt1) ayrı işlenir; çıkış dosyaları girişin yanına\n"
@@ -209,7 +210,7 @@ std::string HelpText(const Program& p) {
   option("--stop-list DOSYA", "DOSYA'daki kelimeleri (satırda bir) dizine alma");
   if (p.has_locations) {
     option("--glossary DOSYA", "belgelerde madde başlarının anlamlarını DOSYA'dan");
-    t += std::string(24, ' ') + "(madde başı, sekme, anlam) yaz; eksikleri AdAnlam-eksik.txt'ye\n";
+    t += std::string(24, ' ') + "(baş, sekme, anlam) yaz; eksikler: cilt1Anlam-eksik.txt\n";
   }
   option("--merge AD", "bütün DOSYA'ları ciltler olarak tek bir dizinde topla:");
   t += std::string(24, ' ') +
@@ -237,10 +238,12 @@ std::string HelpText(const Program& p) {
   }
   file("cilt1Dizin.docx", "-f docx ile: Word belgesi");
   file("cilt1Dizin.html", "-f html ile: web sayfası");
+  if (p.has_locations) file("cilt1Anlam-eksik.txt", "--glossary ile: anlamı olmayan madde başları");
   t += "\nAyar dosyası: metnin klasöründeki kavinta.ini (ekranda sorarak çalışırken\n"
        "programın çalıştığı klasördeki); satırları: alfabe = DOSYA, yazım = metindeki,\n"
        "yer sırası = sayı, biçim = docx html, alt madde = ~ (belgelerde alt maddeler\n"
-       "madde başı yerine ~ ile). Komut satırı seçenekleri ayar dosyasından önce gelir.\n";
+       "madde başı yerine ~ ile), durak = DOSYA, anlam = DOSYA, eser AD = DOSYA...,\n"
+       "simge CİLT = II. Komut satırı seçenekleri ayar dosyasından önce gelir.\n";
   t += "\nÇıkış durumu:\n"
        "  0  her DOSYA yazıldı\n"
        "  1  bir DOSYA bulunamadı, okunamadı ya da uygun kayıt içermiyor (ötekiler işlenir)\n"
