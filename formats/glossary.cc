@@ -2,19 +2,10 @@
 
 #include <algorithm>
 
+#include "words/text_encoding.h"
+
 namespace kavinta {
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") + 1 - first);
-}
-
-std::string LineError(size_t line, std::string_view what) {
-  std::string error = "satır ";
-  return error.append(std::to_string(line)).append(": ").append(what);
-}
 
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
@@ -50,31 +41,32 @@ std::unique_ptr<Glossary> Glossary::Parse(std::string_view file, const Alphabet&
   std::string key;
   for (size_t number = 1; !rest.empty(); ++number) {
     const std::string_view line = TakeLine(rest);
-    if (Trimmed(line).empty() || Trimmed(line).starts_with('#')) continue;
+    if (TrimmedBlanks(line).empty() || TrimmedBlanks(line).starts_with('#')) continue;
     const size_t tab = line.find('\t');
     if (tab == std::string_view::npos) {
-      error = LineError(number, "madde başından sonra bir sekme ve anlamı yazılmalı");
+      error = LineFault(number, "madde başından sonra bir sekme ve anlamı yazılmalı");
       return nullptr;
     }
-    const Entry entry{Trimmed(line.substr(0, tab)), Trimmed(line.substr(tab + 1)), number};
+    const Entry entry{TrimmedBlanks(line.substr(0, tab)), TrimmedBlanks(line.substr(tab + 1)),
+                      number};
     if (entry.head.empty()) {
-      error = LineError(number, "sekmeden önce madde başı yazılmalı");
+      error = LineFault(number, "sekmeden önce madde başı yazılmalı");
       return nullptr;
     }
     if (entry.meaning.empty()) {
-      error = LineError(number, Quoted(entry.head) + " maddesinin anlamı boş");
+      error = LineFault(number, Quoted(entry.head) + " maddesinin anlamı boş");
       return nullptr;
     }
     glossary->Fold(entry.head, key);
     if (key.empty()) {
-      error = LineError(number, Quoted(entry.head) + " madde başında alfabenin harfi yok");
+      error = LineFault(number, Quoted(entry.head) + " madde başında alfabenin harfi yok");
       return nullptr;
     }
     const auto [at, added] = glossary->by_key_.emplace(key, glossary->entries_.size());
     if (!added) {
       const Entry& first = glossary->entries_[at->second];
       error =
-          LineError(number, Quoted(entry.head) + " madde başı " + std::to_string(first.line) +
+          LineFault(number, Quoted(entry.head) + " madde başı " + std::to_string(first.line) +
                                 ". satırda da var" +
                                 (first.head == entry.head ? "" : " (" + Quoted(first.head) + ")"));
       return nullptr;

@@ -10,14 +10,6 @@
 namespace kavinta {
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
 /// A key or value as it is compared: small ASCII letters, the Turkish
 /// letters as their plain ones, one space between words.
 std::string Plain(std::string_view s) {
@@ -26,7 +18,7 @@ std::string Plain(std::string_view s) {
       {"ğ", 'g'}, {"Ğ", 'g'}, {"ö", 'o'}, {"Ö", 'o'}, {"ü", 'u'}, {"Ü", 'u'},
   };
   std::string plain;
-  s = Trimmed(s);
+  s = TrimmedBlanks(s);
   for (size_t i = 0; i < s.size();) {
     bool replaced = false;
     for (const auto& [letter, ascii] : kTurkish) {
@@ -46,10 +38,6 @@ std::string Plain(std::string_view s) {
     }
   }
   return plain;
-}
-
-std::string LineError(size_t line, const std::string& what) {
-  return "satır " + std::to_string(line) + ": " + what;
 }
 
 /// Whether a file name is whole in itself (not to be taken from a folder).
@@ -160,7 +148,7 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
   std::string_view rest = text;
   for (size_t number = 1; !rest.empty() || number == 1; ++number) {
     const size_t end = rest.find('\n');
-    const std::string_view line = Trimmed(rest.substr(0, end));
+    const std::string_view line = TrimmedBlanks(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (line.empty() || line[0] == '#' || line[0] == ';') {
       if (rest.empty()) break;
@@ -168,55 +156,56 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
     }
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      error = LineError(number, "\"anahtar = değer\" biçiminde olmalı");
+      error = LineFault(number, "\"anahtar = değer\" biçiminde olmalı");
       return false;
     }
     const std::string key = Plain(line.substr(0, equals));
     // "eser NAME" and "simge NAME": NAME as written.
-    const std::string_view raw_key = Trimmed(line.substr(0, equals));
+    const std::string_view raw_key = TrimmedBlanks(line.substr(0, equals));
     const size_t blank = raw_key.find_first_of(" \t");
     const std::string key_word = Plain(raw_key.substr(0, blank));
-    const std::string key_name(blank == std::string_view::npos ? std::string_view()
-                                                               : Trimmed(raw_key.substr(blank)));
-    const std::string_view value = Trimmed(line.substr(equals + 1));
+    const std::string key_name(blank == std::string_view::npos
+                                   ? std::string_view()
+                                   : TrimmedBlanks(raw_key.substr(blank)));
+    const std::string_view value = TrimmedBlanks(line.substr(equals + 1));
     const std::string plain_value = Plain(value);
     if (key == "alfabe") {
       if (value.empty()) {
-        error = LineError(number, "alfabe için bir dosya adı (ya da -) yazınız");
+        error = LineFault(number, "alfabe için bir dosya adı (ya da -) yazınız");
         return false;
       }
       choices.alphabet = std::string(value);
     } else if (key == "yazim") {
       if (plain_value != "metindeki" && plain_value != "kucuk") {
-        error = LineError(number, "yazım için \"metindeki\" ya da \"küçük\" yazınız");
+        error = LineFault(number, "yazım için \"metindeki\" ya da \"küçük\" yazınız");
         return false;
       }
       choices.as_written = plain_value == "metindeki";
     } else if (key == "yer sirasi") {
       if (plain_value != "sayi" && plain_value != "metin") {
-        error = LineError(number, "yer sırası için \"sayı\" ya da \"metin\" yazınız");
+        error = LineFault(number, "yer sırası için \"sayı\" ya da \"metin\" yazınız");
         return false;
       }
       choices.locations_by_number = plain_value == "sayi";
     } else if (key_word == "eser" && !key_name.empty()) {
       std::vector<std::string> files;
       if (!SplitFileNames(value, files) || files.empty()) {
-        error = LineError(number, "eser için cilt dosyalarının adlarını yazınız");
+        error = LineFault(number, "eser için cilt dosyalarının adlarını yazınız");
         return false;
       }
       if (!choices.editions.emplace(key_name, std::move(files)).second) {
-        error = LineError(number, "\"" + key_name + "\" eseri ikinci kez yazılmış");
+        error = LineFault(number, "\"" + key_name + "\" eseri ikinci kez yazılmış");
         return false;
       }
     } else if (key_word == "simge" && !key_name.empty()) {
       if (!IsSign(value)) {
-        error = LineError(number, "simge boşluksuz ve iki noktasız, en çok 32 bayt olmalı");
+        error = LineFault(number, "simge boşluksuz ve iki noktasız, en çok 32 bayt olmalı");
         return false;
       }
       choices.signs[key_name] = std::string(value);
     } else if (key == "durak" || key == "anlam") {
       if (value.empty()) {
-        error = LineError(number, key + " için bir dosya adı yazınız");
+        error = LineFault(number, key + " için bir dosya adı yazınız");
         return false;
       }
       (key == "durak" ? choices.stop_list : choices.glossary) = std::string(value);
@@ -224,20 +213,20 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
       uint32_t formats = 0;
       std::string fault;
       if (!ParseFormats(value, formats, fault)) {
-        error = LineError(number, fault);
+        error = LineFault(number, fault);
         return false;
       }
       choices.formats = formats;
     } else if (key == "alt madde") {
       if (value != "~" && plain_value != "dizindeki") {
-        error = LineError(number, "alt madde için \"~\" ya da \"dizindeki\" yazınız");
+        error = LineFault(number, "alt madde için \"~\" ya da \"dizindeki\" yazınız");
         return false;
       }
       choices.tilde_forms = value == "~";
     } else {
-      error =
-          LineError(number, "bilinmeyen ayar: \"" + std::string(Trimmed(line.substr(0, equals))) +
-                                "\" (bütün ayarlar örnek kavinta.ini'de)");
+      error = LineFault(number, "bilinmeyen ayar: \"" +
+                                    std::string(TrimmedBlanks(line.substr(0, equals))) +
+                                    "\" (bütün ayarlar örnek kavinta.ini'de)");
       return false;
     }
     if (rest.empty()) break;

@@ -1,5 +1,6 @@
 #include "tests/harness.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +14,7 @@
 #include "console/cp857.h"
 #include "freq/kavinta20a.h"
 #include "index/kavinta23.h"
+#include "run/reading_loop.h"
 
 namespace kavinta {
 
@@ -410,6 +412,31 @@ Call CallProgram(const Program& program, FileSystem& fs, std::vector<std::string
   const CommandLine c = ParseCommandLine(program, args);
   const int status = RunCommandLine(program, c, fs, output, capacity);
   return {status, output.out, output.err};
+}
+
+}  // namespace kavinta
+
+namespace kavinta {
+
+std::unique_ptr<RecordList> SortedRecordsOf(const Program& program, std::string_view text_utf8) {
+  auto records = std::make_unique<RecordList>(100'000);
+  {
+    std::unique_ptr<LineSink> sink =
+        program.make_line_sink(*records, ReadingOf(program, Alphabet::BuiltIn()));
+    StringInput input(Windows1254Text(text_utf8));
+    StepLog reading;
+    int64_t bytes_read = 0;
+    ReadLines(&input, *sink, *records, input.Size(), bytes_read, reading);
+  }
+  records->Sort(1, records->size(), nullptr);
+  return records;
+}
+
+std::unique_ptr<Alphabet> ParsedAlphabet(std::string_view file) {
+  std::string error;
+  std::unique_ptr<Alphabet> alphabet = Alphabet::Parse(file, error);
+  if (alphabet == nullptr) throw std::runtime_error("the test's alphabet does not parse: " + error);
+  return alphabet;
 }
 
 }  // namespace kavinta

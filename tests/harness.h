@@ -307,6 +307,14 @@ struct Call {
 Call CallProgram(const Program& program, FileSystem& fs, std::vector<std::string> args,
                  bool terminal = false, int32_t capacity = RecordList::kCapacity);
 
+/// The records `program` reads from `text_utf8` (given as its Windows-1254
+/// bytes), sorted; at most 100,000 of them.
+std::unique_ptr<RecordList> SortedRecordsOf(const Program& program, std::string_view text_utf8);
+
+/// An alphabet file parsed; throws, failing the test, where it does not
+/// parse.
+std::unique_ptr<Alphabet> ParsedAlphabet(std::string_view file);
+
 /// The keys of a whole run: `typed` (UTF-8), Enter, the program's answer and
 /// a key for the closing wait.
 std::string RunKeys(const ProgramCase& p, std::string_view typed);

@@ -8,18 +8,6 @@
 namespace kavinta {
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
-std::string LineError(size_t line, const std::string& what) {
-  return "satır " + std::to_string(line) + ": " + what;
-}
-
 std::string Quoted(uint32_t code_point) {
   std::string s = "\"";
   AppendUtf8(code_point, s);
@@ -78,11 +66,11 @@ std::unique_ptr<StopList> StopList::Parse(std::string_view file, const Alphabet&
   std::string word, fault;
   for (size_t number = 1; !rest.empty(); ++number) {
     const size_t end = rest.find('\n');
-    const std::string_view line = Trimmed(rest.substr(0, end));
+    const std::string_view line = TrimmedBlanks(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (line.empty() || line[0] == '#') continue;
     if (!FoldedWord(line, alphabet, coding, word, fault)) {
-      error = LineError(number, fault);
+      error = LineFault(number, fault);
       return nullptr;
     }
     words.push_back(word);

@@ -597,6 +597,17 @@ uint32_t NextCodePointOf(std::string_view s, size_t& i) {
   return code_point;
 }
 
+std::string_view TrimmedBlanks(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r") + 1 - first);
+}
+
+std::string LineFault(size_t line, std::string_view what) {
+  std::string fault = "satır ";
+  return fault.append(std::to_string(line)).append(": ").append(what);
+}
+
 std::string FileTextAsUtf8(std::string_view file) {
   EncodingDetector detector;
   detector.Feed(reinterpret_cast<const uint8_t*>(file.data()), file.size());

@@ -270,6 +270,14 @@ void AppendWindows1254AsUtf8(const uint8_t* p, size_t n, std::string& out);
 /// Windows-1254, as the texts are told apart.
 std::string FileTextAsUtf8(std::string_view file);
 
+/// `s` without the blanks (spaces, tabs) and carriage returns at its ends,
+/// as the lines of a user's small file are read.
+std::string_view TrimmedBlanks(std::string_view s);
+
+/// The fault of a line of a user's small file as the messages give it
+/// ("satır 3: ...", UTF-8).
+std::string LineFault(size_t line, std::string_view what);
+
 /// The code point of the UTF-8 character at s[i] (valid UTF-8, as the
 /// programs make it), and i moved past it.
 uint32_t NextCodePointOf(std::string_view s, size_t& i);

@@ -16,13 +16,6 @@
 namespace kavinta {
 namespace {
 
-std::unique_ptr<Alphabet> Parsed(std::string_view file) {
-  std::string error;
-  std::unique_ptr<Alphabet> a = Alphabet::Parse(file, error);
-  EXPECT_NE(a, nullptr) << error;
-  return a;
-}
-
 /// Lines (UTF-8) as a text file of the programs: CR LF after each.
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -220,7 +213,7 @@ TEST(WebPagesTest, TextIsEscaped) {
 // their base letter; a capital listed as a letter of its own stays in the
 // index; each letter of a "/" place is a letter of its own.
 TEST(WebPagesTest, SearchFoldsFollowTheAlphabet) {
-  const std::unique_ptr<Alphabet> custom = Parsed("Sıra: a/ā d D e h/ḥ l");
+  const std::unique_ptr<Alphabet> custom = ParsedAlphabet("Sıra: a/ā d D e h/ḥ l");
   ASSERT_NE(custom, nullptr);
   struct Case {
     const Alphabet* alphabet;
@@ -396,7 +389,7 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
   // Heads as written, in an alphabet with a place of two letters and a
   // fold (â to a); enough heads under k that the page scrolls past i.
   const std::unique_ptr<Alphabet> alphabet =
-      Parsed("Sıra: a=â b c ç d e f g ğ h/ḥ ı i j k l m n o ö p r s ş t u ü v y z");
+      ParsedAlphabet("Sıra: a=â b c ç d e f g ğ h/ḥ ı i j k l m n o ö p r s ş t u ü v y z");
   ASSERT_NE(alphabet, nullptr);
   std::vector<std::string> lines = {
       "Dizin", "", "Sıra: a=â b c ç d e f g ğ h/ḥ ı i j k l m n o ö p r s ş t u ü v y z", ""};

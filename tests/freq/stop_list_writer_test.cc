@@ -15,21 +15,6 @@
 namespace kavinta {
 namespace {
 
-/// The records of a text (UTF-8, given as Windows-1254), sorted.
-std::unique_ptr<RecordList> SortedRecords(const std::string& text_utf8) {
-  auto records = std::make_unique<RecordList>(100'000);
-  {
-    std::unique_ptr<LineSink> sink = kFrequencyProgram.make_line_sink(
-        *records, ReadingOf(kFrequencyProgram, Alphabet::BuiltIn()));
-    StringInput input(Windows1254Text(text_utf8));
-    StepLog reading;
-    int64_t bytes_read = 0;
-    ReadLines(&input, *sink, *records, input.Size(), bytes_read, reading);
-  }
-  records->Sort(1, records->size(), nullptr);
-  return records;
-}
-
 /// The list the writer writes, in `encoding`.
 std::string ListOf(const RecordList& sorted, const StopList* stop_list, TextEncoding encoding,
                    WriteResult* result = nullptr) {
@@ -49,7 +34,7 @@ std::string ListOf(const RecordList& sorted, const StopList* stop_list, TextEnco
 
 TEST(FrequencyStopListTest, StopWordsHaveNoLineAndAreCountedApart) {
   const std::unique_ptr<RecordList> records =
-      SortedRecords("Ve ve bir BİR için ev ev ev kedi\r\nbu-da su+a VE\r\n");
+      SortedRecordsOf(kFrequencyProgram, "Ve ve bir BİR için ev ev ev kedi\r\nbu-da su+a VE\r\n");
   std::string error;
   const std::unique_ptr<StopList> stop_list =
       StopList::Parse("# bağlaçlar\nve\nBir\nbu-da\nyok\n", Alphabet::BuiltIn(), false, error);
@@ -72,7 +57,7 @@ TEST(FrequencyStopListTest, StopWordsHaveNoLineAndAreCountedApart) {
 }
 
 TEST(FrequencyStopListTest, AListThatMeetsNoWordChangesOnlyByItsLine) {
-  const std::unique_ptr<RecordList> records = SortedRecords("ev ev kedi\r\n");
+  const std::unique_ptr<RecordList> records = SortedRecordsOf(kFrequencyProgram, "ev ev kedi\r\n");
   std::string error;
   const std::unique_ptr<StopList> stop_list =
       StopList::Parse("yok\n", Alphabet::BuiltIn(), false, error);

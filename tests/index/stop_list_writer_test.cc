@@ -20,21 +20,6 @@
 namespace kavinta {
 namespace {
 
-/// The records of a text (UTF-8, given as Windows-1254), sorted.
-std::unique_ptr<RecordList> SortedRecords(const std::string& text_utf8) {
-  auto records = std::make_unique<RecordList>(100'000);
-  {
-    std::unique_ptr<LineSink> sink =
-        kIndexProgram.make_line_sink(*records, ReadingOf(kIndexProgram, Alphabet::BuiltIn()));
-    StringInput input(Windows1254Text(text_utf8));
-    StepLog reading;
-    int64_t bytes_read = 0;
-    ReadLines(&input, *sink, *records, input.Size(), bytes_read, reading);
-  }
-  records->Sort(1, records->size(), nullptr);
-  return records;
-}
-
 std::unique_ptr<StopList> StopListOf(std::string_view file_utf8) {
   std::string error;
   std::unique_ptr<StopList> list = StopList::Parse(file_utf8, Alphabet::BuiltIn(), true, error);
@@ -69,10 +54,10 @@ Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int
 }
 
 TEST(IndexStopListTest, StopWordsLeaveOutHeadsAndSubEntries) {
-  const std::unique_ptr<RecordList> records = SortedRecords(
-      "1 Ve gel gel.di bu.nu bu\r\n"
-      "2 VE gel-ecek bu.ra bu.nu .de\r\n"
-      "3 ev gel.di İçin şu.nu\r\n");
+  const std::unique_ptr<RecordList> records = SortedRecordsOf(kIndexProgram,
+                                                              "1 Ve gel gel.di bu.nu bu\r\n"
+                                                              "2 VE gel-ecek bu.ra bu.nu .de\r\n"
+                                                              "3 ev gel.di İçin şu.nu\r\n");
   // "GEL" takes head gel with its forms, not head gel- ("gel-ecek"); the
   // form "bu.nu" goes from head bu; "şu.nu" was the only form of its head;
   // "yok" is in no record; the invalid ".de" stays.
@@ -116,8 +101,8 @@ TEST(IndexStopListTest, AHeadLeftOutBetweenTwoStretchesOfAnotherJoinsThem) {
   // of its own that ends head gel; without it, gel is one head. The list's
   // middle falls among the records left out: the second half must not
   // begin at "gel.di", which goes on with head gel.
-  const std::unique_ptr<RecordList> records =
-      SortedRecords("1 gel gel gel gel(i) gel(i) gel(i) gel(i) gel.di gel.di gel.di\r\n");
+  const std::unique_ptr<RecordList> records = SortedRecordsOf(
+      kIndexProgram, "1 gel gel gel gel(i) gel(i) gel(i) gel(i) gel.di gel.di gel.di\r\n");
   const std::unique_ptr<StopList> stop_list = StopListOf("gel(i)");
   WriteOptions options;
   options.stop_list = stop_list.get();
@@ -133,7 +118,7 @@ TEST(IndexStopListTest, AHeadLeftOutBetweenTwoStretchesOfAnotherJoinsThem) {
 }
 
 TEST(IndexStopListTest, EveryRecordLeftOutLeavesTheLayoutOfNoValidRecord) {
-  const std::unique_ptr<RecordList> records = SortedRecords("1 ve ve\r\n2 ve\r\n");
+  const std::unique_ptr<RecordList> records = SortedRecordsOf(kIndexProgram, "1 ve ve\r\n2 ve\r\n");
   const std::unique_ptr<StopList> stop_list = StopListOf("ve");
   WriteOptions options;
   options.with_counts = true;
@@ -212,7 +197,7 @@ TEST(IndexStopListTest, TheFilesAreThoseOfTheRecordsLeftOnOneThreadOrTwo) {
       }
       text += "\r\n";
     }
-    const std::unique_ptr<RecordList> records = SortedRecords(text);
+    const std::unique_ptr<RecordList> records = SortedRecordsOf(kIndexProgram, text);
     // Some of the valid words, and some of their heads, written as a
     // UTF-8 stop list.
     std::string stop_file;

@@ -19,13 +19,6 @@
 namespace kavinta {
 namespace {
 
-std::unique_ptr<Alphabet> Parsed(std::string_view file) {
-  std::string error;
-  std::unique_ptr<Alphabet> a = Alphabet::Parse(file, error);
-  EXPECT_NE(a, nullptr) << error;
-  return a;
-}
-
 /// The words of a UTF-8 text, read by `program` in `alphabet` and sorted,
 /// as the files would show them (UTF-8), one entry per record. The text
 /// reaches the sink in pieces of `chunk` bytes; with `spellings` the sink
@@ -101,11 +94,12 @@ TEST(AlphabetTest, TheBuiltInAlphabetGivesTheBuiltInTables) {
   const std::string line =
       "Sıra: a=â b c ç d D e é f g ğ h ı i=î j k l m n ñ N o ö p q r s ş t u=û "
       "ü v w x y z\r\n";
-  EXPECT_TRUE(Parsed(line)->built_in());
-  EXPECT_TRUE(Parsed(Windows1254Text(line))->built_in());
-  EXPECT_FALSE(Parsed("Sıra: a/â b c ç d D e é f g ğ h ı i=î j k l m n ñ N o ö p q r s ş t u=û "
-                      "ü v w x y z")
-                   ->built_in());
+  EXPECT_TRUE(ParsedAlphabet(line)->built_in());
+  EXPECT_TRUE(ParsedAlphabet(Windows1254Text(line))->built_in());
+  EXPECT_FALSE(
+      ParsedAlphabet("Sıra: a/â b c ç d D e é f g ğ h ı i=î j k l m n ñ N o ö p q r s ş t u=û "
+                     "ü v w x y z")
+          ->built_in());
 }
 
 // Alphabet lines and the order and shown form of the words each gives.
@@ -150,7 +144,7 @@ TEST(AlphabetTest, OrderAndShownFormOfWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<Alphabet> a = Parsed(c.alphabet);
+    std::unique_ptr<Alphabet> a = ParsedAlphabet(c.alphabet);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(SortedWords(kIndexProgram, *a, "1 " + std::string(c.words)), c.index_order);
   }
@@ -159,7 +153,7 @@ TEST(AlphabetTest, OrderAndShownFormOfWords) {
 // The frequency program lowers every capital, whatever the alphabet lists,
 // and keeps a place's letters apart as the index does.
 TEST(AlphabetTest, TheFrequencyProgramLowersCapitalsListedAsLetters) {
-  std::unique_ptr<Alphabet> a = Parsed("Sıra: a/ā d D e h/ḥ l");
+  std::unique_ptr<Alphabet> a = ParsedAlphabet("Sıra: a/ā d D e h/ḥ l");
   EXPECT_EQ(SortedWords(kFrequencyProgram, *a, "Dede dede ḥāl hal"),
             (std::vector<std::string>{"dede", "dede", "hal", "ḥāl"}));
   EXPECT_EQ(SortedWords(kIndexProgram, *a, "1 Dede dede ḥāl hal"),
@@ -170,7 +164,7 @@ TEST(AlphabetTest, TheFrequencyProgramLowersCapitalsListedAsLetters) {
 // byte by byte with its marks, however the text is cut into pieces: the
 // records are those of a reading that takes every byte one by one.
 TEST(AlphabetTest, MarkedTokensReadAsOneByOne) {
-  std::unique_ptr<Alphabet> a = Parsed("Sıra: a/ā/â b ç d D e h/ḥ i/î l");
+  std::unique_ptr<Alphabet> a = ParsedAlphabet("Sıra: a/ā/â b ç d D e h/ḥ i/î l");
   const std::string_view pieces[] = {"a", "ā", "â", "b", "ç",  "d", "D", "e",  "h", "ḥ",
                                      "î", "l", ".", "-", "..", " ", " ", "\t", "x", "1"};
   std::mt19937 random(21);
@@ -193,7 +187,7 @@ TEST(AlphabetTest, MarkedTokensReadAsOneByOne) {
 // The ready alphabet of the examples on a short transcription: every head
 // as written, in the alphabet's order.
 TEST(AlphabetTest, TheOttomanAlphabetOnATranscription) {
-  std::unique_ptr<Alphabet> a = Parsed(SourceBytes("examples/osmanlica-alfabe.txt"));
+  std::unique_ptr<Alphabet> a = ParsedAlphabet(SourceBytes("examples/osmanlica-alfabe.txt"));
   ASSERT_NE(a, nullptr);
   EXPECT_FALSE(a->built_in());
   EXPECT_EQ(
