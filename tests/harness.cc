@@ -1,6 +1,5 @@
 #include "tests/harness.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
