@@ -14,7 +14,9 @@
 
 namespace kavinta {
 
+class Concordance;
 class Glossary;
+struct TextStatistics;
 
 /// The formats, as bits of a set.
 enum OutputFormat : uint32_t {
@@ -35,6 +37,13 @@ struct DocumentInfo {
   /// The meanings of the heads, printed after each head that has one
   /// (formats/glossary.h); null: none.
   const Glossary* glossary = nullptr;
+  /// Every occurrence in its line (formats/concordance.h): the index's
+  /// locations link to their lines, and the document has a concordance of
+  /// its own; null: none.
+  const Concordance* concordance = nullptr;
+  /// The vocabulary's statistics (formats/statistics.h), shown by the
+  /// frequency list's documents; null: none.
+  const TextStatistics* statistics = nullptr;
 };
 
 /// Each writes one document into `out` and returns what went wrong (Turkish,
