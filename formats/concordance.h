@@ -29,7 +29,10 @@ struct ConcordanceLine {
   /// Where it stands: the location as the index lists it ("12", "II:12a");
   /// for the frequency program, the number of its line in the text ("57").
   std::string_view location;
-  /// The line before the word, whole (tabs given as spaces).
+  /// The line before the word, whole (tabs given as spaces). It begins
+  /// where its line begins, at the same address for every occurrence in
+  /// that line, which stays valid while the concordance lives: a document
+  /// may keep each line once.
   std::string_view before;
   /// The word as the text writes it.
   std::string_view word;
