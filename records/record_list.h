@@ -177,6 +177,15 @@ class alignas(64) RecordList {
   Bytes Word(uint32_t id) const {
     return {words_.Data(static_cast<int32_t>(id)), words_.Length(static_cast<int32_t>(id))};
   }
+  /// Renumbers the word and rest parts into their byte order, as a sort
+  /// does, while the records stay where they are: ids then rank the parts
+  /// (equal parts have equal ids, also those two joined lists held).
+  void OrderIds();
+  /// Gives the memory of the records back to the system: the list keeps
+  /// only its size, its capacity and whether it refused a record or ran out
+  /// of memory; no record can be read from it any more.
+  void GiveBackRecords();
+
   /// How many records from i on (i included) equal record i; for a sorted
   /// list, the run of equal records that starts at i.
   int32_t RunLength(int32_t i) const;

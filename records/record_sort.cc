@@ -35,6 +35,21 @@ void RecordList::Renumber() {
   last_rest_len_ = -1;  // its id is an old one
 }
 
+void RecordList::OrderIds() {
+  if (!words_.ordered() || !rests_.ordered()) Renumber();
+  words_.ReleaseWorkspace();
+  rests_.ReleaseWorkspace();
+}
+
+void RecordList::GiveBackRecords() {
+  RecordList empty(1);
+  empty.size_ = size_;
+  empty.capacity_ = capacity_;
+  empty.refused_ = refused_;
+  empty.out_of_memory_ = out_of_memory_;
+  *this = std::move(empty);
+}
+
 bool RecordList::CanCount() {
   // All taken while reading; a later sort that cannot have them again does
   // the partition steps, which need no memory.

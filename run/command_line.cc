@@ -59,6 +59,16 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
       c.choices.formats = formats;
       return std::string();
     }
+    if (option == 'r') {
+      if (value == "count" || value == "sıklık" || value == "siklik") {
+        c.choices.by_count = true;
+      } else if (value == "alphabet" || value == "alfabe") {
+        c.choices.by_count = false;
+      } else {
+        return given + " seçeneği count (sıklık) ya da alphabet (alfabe) ister";
+      }
+      return std::string();
+    }
     if (option == 'l') {
       if (value == "number" || value == "sayı" || value == "sayi") {
         c.choices.locations_by_number = true;
@@ -107,6 +117,7 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
                               : name == "glossary" && program.has_locations       ? 'g'
                               : name == "merge"                                   ? 'm'
                               : name == "location-order" && program.has_locations ? 'l'
+                              : name == "order" && !program.has_locations         ? 'r'
                                                                                   : 0;
       if (with_value != 0) {
         std::string value;
@@ -129,6 +140,10 @@ CommandLine ParseCommandLine(const Program& program, std::span<const std::string
         c.quiet = true;
       } else if (name == "as-written") {
         c.choices.as_written = true;
+      } else if (name == "concordance") {
+        c.choices.concordance = true;
+      } else if (name == "reverse") {
+        c.choices.reverse = true;
       } else if (own != nullptr) {
         c.options.*(own->sets) = true;
       } else {

@@ -217,6 +217,10 @@ int RunJob(const Program& program, const CommandLine& c, const Job& job, FileSys
     SortRecords(records, progress);
   }
   FileWriting writing(program, fs, job.outputs, job.settings);
+  if (!job.standard_input) {
+    writing.ReadAgainFrom(job.volumes.empty() ? std::vector<std::string>{job.input} : job.volumes,
+                          !job.volumes.empty(), capacity);
+  }
   {
     line.Phase(job.shown, "3/3 yazılıyor");
     LineProgress progress(line, output);
@@ -365,6 +369,9 @@ int RunCommandLine(const Program& program, const CommandLine& c, FileSystem& fs,
   }
   // The documents, as the settings ask for them, by the same rules.
   for (const Job& job : jobs) {
+    if (job.standard_input && (job.settings.concordance || job.settings.by_count)) {
+      return usage("standart giriş ikinci kez okunamaz: bağlam ve sıklık sırası bir dosya ister");
+    }
     for (const OutputName& out : ExtraNames(program, job.outputs[0], job.settings)) {
       const std::string fault = name_fault(out);
       if (!fault.empty()) return usage(fault);

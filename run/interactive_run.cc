@@ -58,6 +58,7 @@ void ReadInput(const Program& program, RunState& s) {
       }
     }
     s.volume_signs = VolumeSigns(edition->second, s.settings);
+    s.volume_paths = edition->second;
   }
   if (status == OpenStatus::kNotFound) {
     s.outcome = Outcome::kNotFound;
@@ -144,7 +145,12 @@ void WriteOutput(const Program& program, RunState& s) {
     name.is_input = fixed && s.fs.SameFile(input_name, name.file_name);
     names.push_back(std::move(name));
   }
-  FileWriting writing(program, s.fs, names, s.settings);
+  FileWriting writing(program, s.fs, names, s.settings, true);
+  if (s.volume_paths.empty()) {
+    writing.ReadAgainFrom({FileNameOfTyped(s.text_name)}, false, s.records.capacity());
+  } else {
+    writing.ReadAgainFrom(s.volume_paths, true, s.records.capacity() / 10);
+  }
 
   c.SetForeground(kYellow);
   s.progress_bar.DrawTrack();

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include "console/cp857.h"
 #include "formats/documents.h"
 #include "os/large_memory.h"
 #include "records/two_threads.h"
 #include "run/bar_cells.h"
+#include "run/occurrences.h"
 #include "run/two_part_reading.h"
 
 namespace kavinta {
@@ -102,7 +104,7 @@ constexpr size_t kDocumentSources = 2;
 }  // namespace
 
 std::vector<OutputName> ExtraNames(const Program& program, const OutputName& text,
-                                   const RunSettings& settings) {
+                                   const RunSettings& settings, bool shown_in_cp857) {
   const auto renamed = [&program](const std::string& name, std::string_view ending) {
     // The index file's name without the program's ending for it.
     std::string base = name;
@@ -110,17 +112,22 @@ std::vector<OutputName> ExtraNames(const Program& program, const OutputName& tex
     if (base.ends_with(suffix)) base.resize(base.size() - suffix.size());
     return base.append(ending);
   };
+  const bool html = (settings.formats & kFormatHtml) != 0;
   const std::pair<bool, std::string_view> kinds[] = {
       {(settings.formats & kFormatDocx) != 0, "Dizin.docx"},
-      {(settings.formats & kFormatHtml) != 0, "Dizin.html"},
+      {html, "Dizin.html"},
       {settings.glossary != nullptr && program.has_locations, "Anlam-eksik.txt"},
+      {settings.concordance, "Bağlam.txt"},
+      {settings.reverse, "Ters.txt"},
+      {settings.reverse && html, "Ters.html"},
+      {settings.by_count && !program.has_locations, "Sıklık.txt"},
   };
   std::vector<OutputName> names;
   for (const auto& [wanted, ending] : kinds) {
     if (!wanted) continue;
     OutputName name;
     name.file_name = renamed(text.file_name, ending);
-    name.shown_name = renamed(text.shown_name, ending);
+    name.shown_name = renamed(text.shown_name, shown_in_cp857 ? Utf8ToCp857(ending) : ending);
     names.push_back(std::move(name));
   }
   return names;
@@ -337,14 +344,20 @@ void SortRecords(RecordList& records, PhaseProgress& progress) {
 }
 
 FileWriting::FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names,
-                         const RunSettings& settings)
+                         const RunSettings& settings, bool shown_in_cp857)
     : program_(program),
       fs_(fs),
       names_(std::move(names)),
+      settings_(settings),
       formats_(settings.formats),
       glossary_(program.has_locations ? settings.glossary : nullptr),
       set_(fs) {
-  for (OutputName& name : ExtraNames(program, names_[0], settings)) {
+  const std::string base = names_[0].file_name.substr(
+      0, names_[0].file_name.size() - (names_[0].file_name.ends_with(program.outputs[0].suffix)
+                                           ? program.outputs[0].suffix.size()
+                                           : 0));
+  for (OutputName& name : ExtraNames(program, names_[0], settings, shown_in_cp857)) {
+    extra_endings_.push_back(name.file_name.substr(base.size()));
     names_.push_back(std::move(name));
   }
   for (const OutputName& name : names_) {
@@ -354,8 +367,7 @@ FileWriting::FileWriting(const Program& program, FileSystem& fs, std::vector<Out
 
 FileWriting::~FileWriting() = default;
 
-void FileWriting::Write(const RecordList& records, const WriteOptions& options,
-                        PhaseProgress& progress) {
+void FileWriting::Write(RecordList& records, const WriteOptions& options, PhaseProgress& progress) {
   std::vector<std::unique_ptr<TextOutput>> outputs;
   std::vector<TextOutput*> files;
   std::vector<std::unique_ptr<KeptOutput>> kept;
@@ -371,29 +383,71 @@ void FileWriting::Write(const RecordList& records, const WriteOptions& options,
     files.push_back(outputs.back().get());
   }
   result_ = program_.write(records, options, files, progress);
-  if (!keeps_texts()) return;
+  if (names_.size() == program_.outputs.size()) return;
   outputs.clear();  // each hands the rest of its bytes to its file
+  // A fault before the extras are made fails each of them.
+  const auto fail_extras = [this](const std::string& reason) {
+    for (size_t d = program_.outputs.size(); d < names_.size(); ++d) {
+      if (index_in_set_[d] >= 0) set_.Fail(index_in_set_[d], reason);
+    }
+  };
   std::string_view texts[kDocumentSources];
   for (size_t i = 0; i < kept.size(); ++i) {
-    if (kept[i]->failed()) {
-      for (size_t d = program_.outputs.size(); d < names_.size(); ++d) {
-        if (index_in_set_[d] >= 0) set_.Fail(index_in_set_[d], "bellek yetmedi");
-      }
-      return;
-    }
+    if (kept[i]->failed()) return fail_extras("bellek yetmedi");
     texts[i] = kept[i]->text();
   }
-  WriteDocuments(texts, options);
+  std::unique_ptr<TextOccurrences> occurrences;
+  if (reads_again()) {
+    if (texts_.empty()) return fail_extras("standart giriş ikinci kez okunamaz");
+    // The records are no longer needed: their memory holds the text's
+    // second reading.
+    records.GiveBackRecords();
+    std::vector<std::unique_ptr<InputFile>> inputs;
+    for (const std::string& path : texts_) {
+      OpenStatus status = OpenStatus::kOtherFailure;
+      inputs.push_back(fs_.OpenRead(path, &status));
+      if (!inputs.back()) return fail_extras(path + " ikinci kez açılamadı");
+    }
+    // An edition's locations carry their volumes' signs, the list's line
+    // numbers too.
+    WriteOptions again = options;
+    if (edition_) {
+      signs_ = VolumeSigns(texts_, settings_);
+      again.volume_signs = &signs_;
+    }
+    std::string error;
+    occurrences = TextOccurrences::Read(program_, std::move(inputs), edition_, capacity_, settings_,
+                                        again, error);
+    if (!occurrences) return fail_extras(error);
+  }
+  WriteExtras(texts, options, occurrences.get());
 }
 
-void FileWriting::WriteDocuments(const std::string_view* texts, const WriteOptions& options) {
+OutputFile* FileWriting::Extra(std::string_view ending, int* in_set) {
+  for (size_t e = 0; e < extra_endings_.size(); ++e) {
+    if (extra_endings_[e] != ending) continue;
+    const int k = index_in_set_[program_.outputs.size() + e];
+    if (in_set != nullptr) *in_set = k;
+    return k < 0 ? nullptr : set_.file(k);
+  }
+  return nullptr;
+}
+
+void FileWriting::WriteExtras(const std::string_view* texts, const WriteOptions& options,
+                              const TextOccurrences* occurrences) {
+  if (OutputFile* file = Extra("Bağlam.txt")) {
+    TextOutput out(file, options.encoding, &options.alphabet_in_use().characters());
+    WriteConcordanceText(*occurrences, occurrences->location_width(), program_.has_locations, out);
+  }
+  if (!keeps_texts()) return;
   // The title is the text's base name: the index file's name without the
   // program's ending for it.
   std::string title = FileNameOf(names_[0].file_name);
   if (title.ends_with(program_.outputs[0].suffix)) {
     title.resize(title.size() - program_.outputs[0].suffix.size());
   }
-  const DocumentInfo info{title, &options.alphabet_in_use(), options.tilde_forms, glossary_.get()};
+  DocumentInfo info{title, &options.alphabet_in_use(), options.tilde_forms, glossary_.get()};
+  if (settings_.concordance) info.concordance = occurrences;
   IndexText index;
   ListText list;
   if (program_.has_locations) {
@@ -402,11 +456,9 @@ void FileWriting::WriteDocuments(const std::string_view* texts, const WriteOptio
   } else {
     list = ReadListText(texts[0]);
   }
-  size_t d = program_.outputs.size();
   for (const OutputFormat format : {kFormatDocx, kFormatHtml}) {
-    if ((formats_ & format) == 0) continue;
-    const int k = index_in_set_[d++];
-    OutputFile* file = k < 0 ? nullptr : set_.file(k);
+    int k = -1;
+    OutputFile* file = Extra(format == kFormatDocx ? "Dizin.docx" : "Dizin.html", &k);
     if (file == nullptr) continue;
     std::string error;
     if (program_.has_locations) {
@@ -418,11 +470,8 @@ void FileWriting::WriteDocuments(const std::string_view* texts, const WriteOptio
     }
     if (!error.empty()) set_.Fail(k, error);
   }
-  if (glossary_ != nullptr) {
-    const int k = index_in_set_[d];
-    if (k >= 0 && set_.file(k) != nullptr) {
-      WriteText(glossary_->MissingMeanings(index), options.encoding, *set_.file(k));
-    }
+  if (OutputFile* file = Extra("Anlam-eksik.txt")) {
+    WriteText(glossary_->MissingMeanings(index), options.encoding, *file);
   }
 }
 

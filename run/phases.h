@@ -20,6 +20,8 @@
 
 namespace kavinta {
 
+class TextOccurrences;
+
 /// What reading an input came to.
 struct ReadReport {
   bool ok = true;  ///< false: the input could not be read to its end
@@ -103,11 +105,15 @@ struct WriteReport {
 };
 
 /// The files a run's settings write besides a program's text files, named
-/// after its first (<base>Dizin.txt, named `text`): the documents
-/// <base>Dizin.docx and <base>Dizin.html, and with a glossary (kavinta23)
-/// <base>Anlam-eksik.txt, the heads without a meaning; in that order.
+/// after its first (<base>Dizin.txt, named `text`), in this order: the
+/// documents <base>Dizin.docx and <base>Dizin.html; with a glossary
+/// (kavinta23) <base>Anlam-eksik.txt, the heads without a meaning; the
+/// concordance <base>Bağlam.txt; the reverse index <base>Ters.txt (and
+/// <base>Ters.html with the web page); the list by count <base>Sıklık.txt
+/// (kavinta20a). `shown_in_cp857`: the shown names are the console's
+/// (code page 857), as the interactive run shows them; else UTF-8.
 std::vector<OutputName> ExtraNames(const Program& program, const OutputName& text,
-                                   const RunSettings& settings);
+                                   const RunSettings& settings, bool shown_in_cp857 = false);
 
 /// Writing a program's files from the sorted records: the files are
 /// created (as temporary files) when this is made, written by Write, and put
@@ -117,11 +123,22 @@ class FileWriting {
   /// `names` has one entry per output of the program; the files of
   /// ExtraNames are written besides, made from the text files as written.
   FileWriting(const Program& program, FileSystem& fs, std::vector<OutputName> names,
-              const RunSettings& settings);
+              const RunSettings& settings, bool shown_in_cp857 = false);
   ~FileWriting();
 
-  /// Formats the records into the files.
-  void Write(const RecordList& records, const WriteOptions& options, PhaseProgress& progress);
+  /// The texts the run read (UTF-8 paths, in order; an edition's volumes
+  /// with `edition`), each into `capacity` records: the concordance and the
+  /// statistics read them again. Without them (standard input), the files
+  /// that need them fail.
+  void ReadAgainFrom(std::vector<std::string> paths, bool edition, int32_t capacity) {
+    texts_ = std::move(paths);
+    edition_ = edition;
+    capacity_ = capacity;
+  }
+
+  /// Formats the records into the files. Where the text is read again, the
+  /// records' memory is given back first (RecordList::GiveBackRecords).
+  void Write(RecordList& records, const WriteOptions& options, PhaseProgress& progress);
   /// Puts the files in place, or none of them when one failed.
   WriteReport Commit();
 
@@ -131,19 +148,33 @@ class FileWriting {
   }
 
  private:
-  /// Makes the documents from the text files just written (`texts`, as the
-  /// files hold them).
-  void WriteDocuments(const std::string_view* texts, const WriteOptions& options);
+  /// Makes the files of ExtraNames from the text files just written
+  /// (`texts`, as the files hold them; empty where they are not kept) and
+  /// the text read again (null where it is not).
+  void WriteExtras(const std::string_view* texts, const WriteOptions& options,
+                   const TextOccurrences* occurrences);
+  /// The file of ExtraNames with `ending`, or null (none, or left out).
+  OutputFile* Extra(std::string_view ending, int* in_set = nullptr);
 
   const Program& program_;
   FileSystem& fs_;
   /// The program's outputs, then the documents.
   std::vector<OutputName> names_;
   /// Whether the text files are kept for the files made from them.
-  bool keeps_texts() const { return formats_ != 0 || glossary_ != nullptr; }
+  bool keeps_texts() const {
+    return formats_ != 0 || glossary_ != nullptr || settings_.reverse || settings_.by_count;
+  }
+  /// Whether the text is read again.
+  bool reads_again() const { return settings_.concordance || settings_.by_count; }
 
+  const RunSettings& settings_;
   uint32_t formats_;
   std::shared_ptr<const Glossary> glossary_;  ///< kavinta23's, or null
+  std::vector<std::string> extra_endings_;    ///< of names_ past the outputs
+  std::vector<std::string> texts_;
+  std::vector<std::string> signs_;  ///< an edition's, for the text read again
+  bool edition_ = false;
+  int32_t capacity_ = 0;
   OutputSet set_;
   std::vector<int> index_in_set_;  ///< -1 for a file left out
   WriteResult result_;

@@ -42,6 +42,8 @@ struct RunState {
   /// signs, in the programs' bytes (WriteOptions::volume_signs); empty for
   /// one text.
   std::vector<std::string> volume_signs;
+  /// Its volumes' paths (UTF-8), in order.
+  std::vector<std::string> volume_paths;
   Outcome outcome = Outcome::kGoOn;
   bool with_counts = false;  ///< the index's count answer: E
   /// The settings file of the current folder (kavinta.ini) and the alphabet

@@ -217,6 +217,19 @@ bool ParseSettings(std::string_view file, RunChoices& choices, std::string& erro
         return false;
       }
       choices.formats = formats;
+    } else if (key == "baglam" || key == "ters") {
+      if (plain_value != "evet" && plain_value != "hayir") {
+        error = LineFault(number, std::string(key == "ters" ? "ters" : "bağlam")
+                                      .append(" için \"evet\" ya da \"hayır\" yazınız"));
+        return false;
+      }
+      (key == "ters" ? choices.reverse : choices.concordance) = plain_value == "evet";
+    } else if (key == "sira") {
+      if (plain_value != "siklik" && plain_value != "alfabe") {
+        error = LineFault(number, "sıra için \"sıklık\" ya da \"alfabe\" yazınız");
+        return false;
+      }
+      choices.by_count = plain_value == "siklik";
     } else if (key == "alt madde") {
       if (value != "~" && plain_value != "dizindeki") {
         error = LineFault(number, "alt madde için \"~\" ya da \"dizindeki\" yazınız");
@@ -284,6 +297,12 @@ bool LoadSettings(FileSystem& fs, const std::string& folder, const RunChoices& c
       command_line.locations_by_number.value_or(from_file.locations_by_number.value_or(false));
   settings.formats = command_line.formats.value_or(from_file.formats.value_or(0));
   settings.tilde_forms = command_line.tilde_forms.value_or(from_file.tilde_forms.value_or(false));
+  settings.concordance = command_line.concordance.value_or(from_file.concordance.value_or(false));
+  settings.reverse = command_line.reverse.value_or(from_file.reverse.value_or(false));
+  // The order by count is the frequency list's; the index ignores it, as
+  // the programs share one settings file.
+  settings.by_count =
+      !index_program && command_line.by_count.value_or(from_file.by_count.value_or(false));
   for (const auto& [name, files] : from_file.editions) {
     std::vector<std::string>& paths = settings.editions[name];
     for (const std::string& volume : files) {

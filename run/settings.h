@@ -13,6 +13,13 @@
 //   durak = durak.txt                 a stop list: its words are left out
 //   anlam = anlamlar.txt              the glossary: the heads' meanings in
 //                                     the documents (kavinta23)
+//   bağlam = evet                     a concordance: every occurrence in its
+//                                     line (<base>Bağlam.txt)
+//   ters = evet                       a reverse index: the words by their
+//                                     endings (<base>Ters.txt)
+//   sıra = sıklık                     the list also by count, with its
+//                                     statistics (<base>Sıklık.txt;
+//                                     kavinta20a)
 //   eser divan = cilt1.txt cilt2.txt  an edition of several volumes: "divan"
 //                                     typed at the name prompt makes their
 //                                     one index (names with spaces in "")
@@ -53,6 +60,10 @@ struct RunChoices {
   /// A stop-list file and a glossary file, as written.
   std::optional<std::string> stop_list;
   std::optional<std::string> glossary;
+  /// A concordance, a reverse index, the frequency list by count.
+  std::optional<bool> concordance;
+  std::optional<bool> reverse;
+  std::optional<bool> by_count;
   /// Editions of several volumes, by name: their files, as written.
   std::map<std::string, std::vector<std::string>> editions;
   /// The signs of volumes, by their base names (UTF-8).
@@ -76,6 +87,9 @@ struct RunSettings {
   bool tilde_forms = false;
   std::shared_ptr<const StopList> stop_list;  ///< null: none
   std::shared_ptr<const Glossary> glossary;   ///< null: none (kavinta23 only)
+  bool concordance = false;                   ///< <base>Bağlam.txt, and in the documents
+  bool reverse = false;                       ///< <base>Ters.txt (and Ters.html)
+  bool by_count = false;                      ///< <base>Sıklık.txt (kavinta20a only)
   /// The settings file's editions, by name: their files, from the settings
   /// file's folder.
   std::map<std::string, std::vector<std::string>> editions;

@@ -73,6 +73,9 @@ std::string Described(const RunChoices& c) {
   if (c.alphabet) s += "alfabe=" + *c.alphabet + ";";
   if (c.as_written) s += *c.as_written ? "yazım=metindeki;" : "yazım=küçük;";
   if (c.locations_by_number) s += *c.locations_by_number ? "yer=sayı;" : "yer=metin;";
+  if (c.concordance) s += *c.concordance ? "bağlam;" : "bağlam yok;";
+  if (c.reverse) s += *c.reverse ? "ters;" : "ters yok;";
+  if (c.by_count) s += *c.by_count ? "sıklık;" : "alfabe;";
   return s;
 }
 
@@ -94,6 +97,9 @@ TEST(SettingsFileTest, LinesGiveChoices) {
       {"Windows-1254", Windows1254Text("# ayarlar\r\nyazım = küçük\r\nyer sırası = sayı\r\n"),
        "yazım=küçük;yer=sayı;"},
       {"UTF-8 with its mark", "\xEF\xBB\xBFyazım = metindeki\n", "yazım=metindeki;"},
+      {"the views", "bağlam = evet\nters = Evet\nsıra = sıklık\n", "bağlam;ters;sıklık;"},
+      {"the views, plainly and off", "baglam = hayir\nters = hayır\nsira = alfabe\n",
+       "bağlam yok;ters yok;alfabe;"},
       {"a file name keeps its blanks and capitals", "alfabe =  Eski Alfabe.txt \t\n",
        "alfabe=Eski Alfabe.txt;"},
       {"the built-in alphabet", "alfabe=-", "alfabe=-;"},
@@ -113,8 +119,11 @@ TEST(SettingsFileTest, AWrongLineIsNamedWithWhatIsWrong) {
     std::string file;
     const char* error;
   } cases[] = {
-      {"yazım = metindeki\r\n\r\nsıra = sayı\r\n",
-       "satır 3: bilinmeyen ayar: \"sıra\" (bütün ayarlar örnek kavinta.ini'de)"},
+      {"yazım = metindeki\r\n\r\nsayfa sırası = sayı\r\n",
+       "satır 3: bilinmeyen ayar: \"sayfa sırası\" (bütün ayarlar örnek kavinta.ini'de)"},
+      {"ters = belki\n", "satır 1: ters için \"evet\" ya da \"hayır\" yazınız"},
+      {"baglam = var\n", "satır 1: bağlam için \"evet\" ya da \"hayır\" yazınız"},
+      {"sıra = sayı\n", "satır 1: sıra için \"sıklık\" ya da \"alfabe\" yazınız"},
       {Windows1254Text("# açıklama\r\nyazı = küçük\r\n"),
        "satır 2: bilinmeyen ayar: \"yazı\" (bütün ayarlar örnek kavinta.ini'de)"},
       {"yazım = büyük\n", "satır 1: yazım için \"metindeki\" ya da \"küçük\" yazınız"},
@@ -319,9 +328,9 @@ std::vector<BadSettings> BadSettingsCases() {
        file + ": a-z harfleri alfabe sırasında olmalı: \"a\", \"b\" harfinden sonra yazılmış"},
       {"a bad line of the ini", kAfterZ,
        "sub" + kSep +
-           "kavinta.ini, satır 2: bilinmeyen ayar: \"sıra\" (bütün ayarlar örnek "
+           "kavinta.ini, satır 2: bilinmeyen ayar: \"sayfa sırası\" (bütün ayarlar örnek "
            "kavinta.ini'de)",
-       "alfabe = a.txt\r\nsıra = sayı\r\n"},
+       "alfabe = a.txt\r\nsayfa sırası = sayı\r\n"},
       // The command line's file is not looked for beside the text.
       {"the command line's file missing", kAfterZ, "a.txt: alfabe dosyası bulunamadı",
        "alfabe = a.txt\r\n", "a.txt"},
@@ -366,9 +375,9 @@ TEST(SettingsFaultTest, TheInteractiveRunShowsTheFaultOnTheRedScreen) {
        {"a.txt, satır 1: \"a\" iki kez yazılmış"},
        {"open kavinta.ini", "open a.txt"}},
       // A long message breaks at blanks within 55 columns.
-      {"alfabe = a.txt\r\nsıra = sayı\r\n",
+      {"alfabe = a.txt\r\nrenk = mavi\r\n",
        kAfterZ,
-       {"kavinta.ini, satır 2: bilinmeyen ayar: \"sıra\" (bütün", "ayarlar örnek kavinta.ini'de)"},
+       {"kavinta.ini, satır 2: bilinmeyen ayar: \"renk\" (bütün", "ayarlar örnek kavinta.ini'de)"},
        {"open kavinta.ini"}},
   };
   for (const ProgramCase& p : kBothPrograms) {
