@@ -66,7 +66,7 @@ h1{font-size:1.6em;margin:.7em 0 .2em}
 .c{content-visibility:auto}
 table{table-layout:fixed;width:100%;border-collapse:collapse}
 td{padding:0 .4em;text-align:right;overflow-wrap:anywhere}
-td+td{width:6em;color:#444}
+td+td{width:5em;padding-left:1em;text-align:left;color:#444}
 @media print{
 body{max-width:none;padding:0;font-size:10pt}
 #ust{display:none}
