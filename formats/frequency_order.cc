@@ -197,8 +197,8 @@ std::string FrequencyOrderText(const ListText& list, const TextStatistics& stati
     }
     cumulative += entry.count;
     rows.push_back({Grouped(rank), Grouped(entry.count),
-                    Quotient(entry.count, statistics.tokens, 2),
-                    Quotient(cumulative, statistics.tokens, 2)});
+                    Quotient(entry.count * 100, statistics.tokens, 2),
+                    Quotient(cumulative * 100, statistics.tokens, 2)});
     for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], rows.back()[c].size());
   }
   std::string text = "Sıklık sırası\r\n\r\n";

@@ -666,7 +666,7 @@ std::string WriteListHtml(const ListText& list, const DocumentInfo& info, Output
                             [](const ListEntry& e) { return e.count == 1; }));
   page.Markup("</p>\n");
   if (info.statistics != nullptr) {
-    page.Markup("<div id=\"istatistik\">\n");
+    page.Markup("<div id=\"istatistik\"><h3>Kelime istatistikleri</h3>\n");
     for (const auto& [label, value] : StatisticsLines(*info.statistics)) {
       page.Markup("<p>");
       page.Text(label);
