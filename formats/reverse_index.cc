@@ -10,8 +10,8 @@
 namespace kavinta {
 namespace {
 
-/// Whether a code point is a combining mark, which belongs to the
-/// character before it.
+/// Whether a code point is a combining mark, which takes no place of its
+/// own on a line.
 bool IsCombiningMark(uint32_t c) {
   return (c >= 0x300 && c < 0x370) || (c >= 0x1AB0 && c < 0x1B00) || (c >= 0x1DC0 && c < 0x1E00) ||
          (c >= 0x20D0 && c < 0x2100) || (c >= 0xFE20 && c < 0xFE30);
@@ -170,22 +170,18 @@ std::string ReverseSortKey(std::string_view word, const Alphabet& alphabet, bool
   std::string key;
   std::string variants;  // a digit per character, '0' for a place's first letter
   size_t last_variant = 0;
-  // The characters from the end, each with the combining marks after it.
-  size_t end = code_points.size();
-  while (end > 0) {
-    size_t begin = end - 1;
-    while (begin > 0 && IsCombiningMark(code_points[begin])) --begin;
-    for (size_t k = begin; k < end; ++k) {
-      const uint64_t entry = coding.encoded[1][characters.ByteOf(code_points[k])];
-      if (entry == 0 || entry == WordCoding::kEndsWord) continue;
-      for (int b = 0; b < WordCoding::CountOf(entry); ++b) {
-        key += static_cast<char>((entry >> (8 * b)) & 0xFF);
-      }
-      const auto variant = static_cast<uint8_t>(entry >> WordCoding::kVariantShift);
-      variants += static_cast<char>('0' + variant);
-      if (variant != 0) last_variant = variants.size();
+  // The characters from the end. A combining mark is no letter of any
+  // alphabet (each letter is one character), and is left out as the
+  // programs leave it out of words.
+  for (auto c = code_points.rbegin(); c != code_points.rend(); ++c) {
+    const uint64_t entry = coding.encoded[1][characters.ByteOf(*c)];
+    if (entry == 0 || entry == WordCoding::kEndsWord) continue;
+    for (int b = 0; b < WordCoding::CountOf(entry); ++b) {
+      key += static_cast<char>((entry >> (8 * b)) & 0xFF);
     }
-    end = begin;
+    const auto variant = static_cast<uint8_t>(entry >> WordCoding::kVariantShift);
+    variants += static_cast<char>('0' + variant);
+    if (variant != 0) last_variant = variants.size();
   }
   if (last_variant > 0) {
     key += static_cast<char>(kVariantMark);

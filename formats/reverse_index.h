@@ -38,9 +38,8 @@ struct ReverseIndex {
 /// place's first letter for a letter of a "/" place); then, where the word
 /// holds a letter of a "/" place other than the first, the variant mark
 /// and one digit per character up to the last such letter, so that such
-/// letters decide only between words that are otherwise equal. Combining
-/// marks stay with the character before them; characters outside the
-/// alphabet are left out.
+/// letters decide only between words that are otherwise equal. Characters
+/// outside the alphabet (combining marks among them) are left out.
 std::string ReverseSortKey(std::string_view word, const Alphabet& alphabet, bool index_program);
 
 /// The heads of `index` (an empty head left out) in reverse order, ties in
