@@ -6,6 +6,7 @@
 
 #include "formats/documents.h"
 #include "formats/docx.h"
+#include "formats/frequency_order.h"
 #include "formats/glossary.h"
 
 namespace kavinta {
@@ -664,6 +665,17 @@ std::string WriteListHtml(const ListText& list, const DocumentInfo& info, Output
   page.Number(std::count_if(list.entries.begin(), list.entries.end(),
                             [](const ListEntry& e) { return e.count == 1; }));
   page.Markup("</p>\n");
+  if (info.statistics != nullptr) {
+    page.Markup("<div id=\"istatistik\"><h3>Kelime istatistikleri</h3>\n");
+    for (const auto& [label, value] : StatisticsLines(*info.statistics)) {
+      page.Markup("<p>");
+      page.Text(label);
+      page.Markup(": ");
+      page.Text(value);
+      page.Markup("</p>\n");
+    }
+    page.Markup("</div>\n");
+  }
   WritePlot(RankFrequencyPoints(list), page);
   page.Markup("</section>\n<div id=\"ust\">");
   WriteSearchBox("Kelimelerde ara", page);

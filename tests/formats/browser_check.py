@@ -11,13 +11,19 @@ what they must do:
              "searches": [{"type": TEXT, "heads": [HEAD, ...]}, ...]},
    "list": {"page": PATH, "rows": [[WORD, COUNT], ...], "once": N,
             "searches": [{"type": TEXT, "words": [WORD, ...]}, ...]},
+   "reverse": {"page": PATH, "words": [WORD, ...],
+               "searches": [{"type": TEXT, "words": [WORD, ...]}, ...]},
+   "statistics": {"page": PATH, "lines": [LINE, ...]},
    "profile": FOLDER, "screenshots": FOLDER}
+Each of "index", "list", "reverse" and "statistics" is checked when given.
 
 For the index: the title, the letter bar's jump to a letter's section, the
 meanings (in italics, right under their heads, in the page's order), the
 search narrowing the heads as one types. For the list: the rows in the
 list's order, the sorting by each column both ways, the search, the plot's
-points. Saves a screenshot of each page. Exits 0 when all holds, 1 with the
+points. For the reverse index: the words in order, ending under each
+other, the search by their ends. For a list with its statistics: their
+lines, above the plot. Saves a screenshot of each page. Exits 0 when all holds, 1 with the
 failures listed otherwise.
 """
 
@@ -248,6 +254,58 @@ def check_list(driver, c, screenshots):
     check("Bir kez geçen kelime: %d" % c["once"] in text, "list: the words that occur once")
 
 
+VISIBLE_WORDS = """
+return Array.from(document.querySelectorAll('#ters tr'))
+    .filter(r => r.checkVisibility()).map(r => r.cells[0].textContent.trim());
+"""
+
+
+def check_reverse(driver, c, screenshots):
+    driver.open(c["page"])
+    words = driver.run(VISIBLE_WORDS)
+    check(words == c["words"], "reverse: the words in order: %r" % words)
+    # The words of the first chunk, on the screen, end at one place: the
+    # right edge of each word's text (without the tab after it).
+    ends = driver.run(
+        "return Array.from(document.querySelectorAll('#ters .c')[0].querySelectorAll('tr'))"
+        ".map(r => { const t = r.cells[0].firstChild, range = document.createRange();"
+        " range.setStart(t, 0); range.setEnd(t, t.length - 1);"
+        " const box = range.getBoundingClientRect(); return [box.width, box.right]; })")
+    check(len(ends) > 1 and all(w > 0 for w, _ in ends) and
+          max(r for _, r in ends) - min(r for _, r in ends) < 0.5,
+          "reverse: the words do not end under each other: %r" % ends[:20])
+    driver.screenshot(os.path.join(screenshots, "reverse.png"))
+    for s in c["searches"]:
+        expected = [w for w in c["words"] if w in s["words"]]
+        driver.type("#ara", s["type"])
+        got = wait_for(lambda: driver.run(VISIBLE_WORDS), expected)
+        check(got == expected, "reverse: typing %r shows %r, not %r" % (s["type"], got, expected))
+        # A chunk without a word shown is hidden whole.
+        empty = driver.run("return Array.from(document.querySelectorAll('#ters .c'))"
+                           ".filter(c => !c.hidden && !Array.from(c.querySelectorAll('tr'))"
+                           ".some(r => !r.hidden)).length")
+        check(empty == 0, "reverse: typing %r leaves %d empty chunks shown" % (s["type"], empty))
+        if s is c["searches"][0]:
+            driver.screenshot(os.path.join(screenshots, "reverse-search.png"))
+        driver.type("#ara", BACKSPACE * len(s["type"]))
+        wait_for(lambda: driver.run(VISIBLE_WORDS), c["words"])
+    words = driver.run(VISIBLE_WORDS)
+    check(words == c["words"], "reverse: an empty box shows every word again")
+
+
+def check_statistics(driver, c, screenshots):
+    driver.open(c["page"])
+    lines = driver.run("return Array.from(document.querySelectorAll('#istatistik p'))"
+                       ".filter(p => p.checkVisibility()).map(p => p.textContent)")
+    check(lines == c["lines"], "statistics: the lines %r" % lines)
+    above = driver.run(
+        "const b = document.getElementById('istatistik').getBoundingClientRect(),"
+        " s = document.querySelector('svg').getBoundingClientRect();"
+        "return b.height > 0 && b.bottom <= s.top;")
+    check(above, "statistics: the block stands above the plot")
+    driver.screenshot(os.path.join(screenshots, "statistics.png"))
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -276,8 +334,14 @@ def main():
                 raise RuntimeError("chromedriver did not start")
             time.sleep(0.1)
         driver = Driver(port, os.path.join(checks["profile"], "chromium"))
-        check_index(driver, checks["index"], screenshots)
-        check_list(driver, checks["list"], screenshots)
+        if "index" in checks:
+            check_index(driver, checks["index"], screenshots)
+        if "list" in checks:
+            check_list(driver, checks["list"], screenshots)
+        if "reverse" in checks:
+            check_reverse(driver, checks["reverse"], screenshots)
+        if "statistics" in checks:
+            check_statistics(driver, checks["statistics"], screenshots)
     finally:
         if driver is not None:
             driver.quit()
