@@ -6,6 +6,9 @@
 
 #include "console/cp857.h"
 #include "formats/documents.h"
+#include "formats/frequency_order.h"
+#include "formats/reverse_index.h"
+#include "formats/statistics.h"
 #include "os/large_memory.h"
 #include "records/two_threads.h"
 #include "run/bar_cells.h"
@@ -455,6 +458,30 @@ void FileWriting::WriteExtras(const std::string_view* texts, const WriteOptions&
         ReadIndexText(texts[0], result_.keep[1] ? texts[1] : std::string_view(), *info.alphabet);
   } else {
     list = ReadListText(texts[0]);
+  }
+  // The list by count, with the statistics of its words, which its web
+  // page shows too; the standardised ratio takes the words in the text's
+  // order.
+  TextStatistics statistics;
+  if (settings_.by_count && !program_.has_locations) {
+    statistics = StatisticsOf(list);
+    AddStandardisedRatio(occurrences->ListedWordIds(), statistics);
+    info.statistics = &statistics;
+    if (OutputFile* file = Extra("Sıklık.txt")) {
+      WriteText(FrequencyOrderText(list, statistics), options.encoding, *file);
+    }
+  }
+  if (settings_.reverse) {
+    const ReverseIndex reverse = program_.has_locations ? ReverseIndexOf(index, *info.alphabet)
+                                                        : ReverseIndexOf(list, *info.alphabet);
+    if (OutputFile* file = Extra("Ters.txt")) {
+      WriteText(ReverseIndexText(reverse), options.encoding, *file);
+    }
+    int k = -1;
+    if (OutputFile* file = Extra("Ters.html", &k)) {
+      const std::string error = WriteReverseHtml(reverse, info, *file);
+      if (!error.empty()) set_.Fail(k, error);
+    }
   }
   for (const OutputFormat format : {kFormatDocx, kFormatHtml}) {
     int k = -1;
