@@ -406,7 +406,7 @@ class ConcordanceText : public Concordance::Visitor {
     first_ = false;
   }
   void Line(const ConcordanceLine& line) override {
-    out_.Put("    ");
+    out_.Put(in_head_ ? "    " : "  ");
     out_.Put(line.location);
     Pad(location_width_ - static_cast<int>(line.location.size()) + 2);
     std::string_view before = line.before;

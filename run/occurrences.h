@@ -81,12 +81,16 @@ class TextOccurrences : public Concordance {
   friend class OccurrenceSink;
 };
 
-/// Writes the concordance <base>Bağlam.txt: a title, then each head, each
-/// form under it, and each occurrence under its form as the location, the
-/// line before the word (right-aligned, cut to kConcordanceContext
-/// characters), the word between « and » and the line after it (cut to as
-/// many). `location_width`: the widest location. False where the walk
-/// could not go on.
+/// Writes the concordance <base>Bağlam.txt: a title and an empty line,
+/// then each head, each form under it (indented by 2) and each occurrence
+/// under its form (by 4); for the list, each word after an empty line and
+/// its occurrences under it (by 2). An occurrence's line is its location
+/// (padded to `location_width`, the widest), two blanks, the line before
+/// the word (right-aligned, cut to its last kConcordanceContext
+/// characters), the word between « and » (< and > where the alphabet
+/// writes other letters with those bytes), and the line after it (cut to
+/// its first kConcordanceContext characters). False where the walk could
+/// not go on.
 bool WriteConcordanceText(const Concordance& concordance, int location_width, bool index_program,
                           TextOutput& out);
 
