@@ -227,6 +227,12 @@ std::string HelpText(const Program& p) {
     option("--glossary DOSYA", "belgelerde madde başlarının anlamlarını DOSYA'dan");
     t += std::string(24, ' ') + "(baş, sekme, anlam) yaz; eksikler: cilt1Anlam-eksik.txt\n";
   }
+  option("--concordance", "her geçişi satırındaki bağlamıyla da yaz (bağlam dizini)");
+  option("--reverse", "kelimeleri sonlarından dizip de yaz (ters dizin)");
+  if (!p.has_locations) {
+    option("--order SIRA", "count: listeyi sıklık sırasıyla, istatistikleriyle de");
+    t += std::string(24, ' ') + "yaz; alphabet: yalnız alfabe sırası (varsayılan)\n";
+  }
   option("--merge AD", "bütün DOSYA'ları ciltler olarak tek bir dizinde topla:");
   t += std::string(24, ' ') +
        (p.has_locations ? "ADDizin.txt; yerler cilt simgesiyle (II:12a)\n" : "ADDizin.txt\n");
@@ -254,11 +260,15 @@ std::string HelpText(const Program& p) {
   file("cilt1Dizin.docx", "-f docx ile: Word belgesi");
   file("cilt1Dizin.html", "-f html ile: web sayfası");
   if (p.has_locations) file("cilt1Anlam-eksik.txt", "--glossary ile: anlamı olmayan madde başları");
+  file("cilt1Bağlam.txt", "--concordance ile: her geçiş satırındaki bağlamıyla");
+  file("cilt1Ters.txt", "--reverse ile: ters dizin (-f html ile cilt1Ters.html de)");
+  if (!p.has_locations) file("cilt1Sıklık.txt", "--order count ile: sıklık sırası, istatistikler");
   t += "\nAyar dosyası: metnin klasöründeki kavinta.ini (ekranda sorarak çalışırken\n"
        "programın çalıştığı klasördeki); satırları: alfabe = DOSYA, yazım = metindeki,\n"
        "yer sırası = sayı, biçim = docx html, alt madde = ~ (belgelerde alt maddeler\n"
        "madde başı yerine ~ ile), durak = DOSYA, anlam = DOSYA, eser AD = DOSYA...,\n"
-       "simge CİLT = II. Komut satırı seçenekleri ayar dosyasından önce gelir.\n";
+       "simge CİLT = II, bağlam = evet, ters = evet, sıra = sıklık. Komut satırı\n"
+       "seçenekleri ayar dosyasından önce gelir.\n";
   t += "\nÇıkış durumu:\n"
        "  0  her DOSYA yazıldı\n"
        "  1  bir DOSYA bulunamadı, okunamadı ya da uygun kayıt içermiyor (ötekiler işlenir)\n"
