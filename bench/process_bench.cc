@@ -25,10 +25,11 @@
 // alphabet file, words as written, locations in number order) beside the
 // run without them; a fourth, documents, the Word document and the web page
 // written beside the text files; a fifth, edition, one index over ten and
-// twelve volumes beside one text of the same words.
+// twelve volumes beside one text of the same words; a sixth, views, the
+// concordance, the reverse index and the list by count.
 //
 //   process_bench [--words N] [--runs R] [--seed S]
-//                 [--only main|shapes|alphabet|documents|edition]
+//                 [--only main|shapes|alphabet|documents|edition|views]
 //
 // Runs default to 5 for the main table and 3 for the shapes, about four
 // minutes in all on two cores; --runs sets both.
@@ -160,6 +161,7 @@ struct Setting {
   const char* label;
   std::vector<std::string> options;
   bool index_only;
+  bool list_only = false;
 };
 
 /// Each program on the 80,000 forms corpus with each of `settings`, run by
@@ -177,6 +179,7 @@ bool PairedTable(const char* title, const std::vector<Setting>& settings,
     const std::string program = (programs / name).string();
     for (const Setting& s : settings) {
       if (s.index_only && std::strcmp(kind, "23") != 0) continue;
+      if (s.list_only && std::strcmp(kind, "23") == 0) continue;
       std::vector<std::string> with = {program, "-q", "-o", "out"};
       with.insert(with.end(), s.options.begin(), s.options.end());
       with.push_back("korpus.txt");
@@ -236,6 +239,21 @@ bool DocumentsTable(const std::filesystem::path& programs, int64_t words, int ru
                          {"both", {"--format", "docx,html"}, false},
                      },
                      programs, words, runs, seed);
+}
+
+/// The views beside the text files: the concordance (the text read a
+/// second time), the reverse index, the list by count with its statistics.
+bool ViewsTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
+  return PairedTable(
+      "views",
+      {
+          {"concordance", {"--concordance"}, false},
+          {"reverse index", {"--reverse"}, false},
+          {"concordance and reverse", {"--concordance", "--reverse"}, true},
+          {"by count", {"--order", "count"}, false, true},
+          {"all three", {"--concordance", "--reverse", "--order", "count"}, false, true},
+      },
+      programs, words, runs, seed);
 }
 
 /// The index of an edition: ten volumes of a tenth of the words each
@@ -358,10 +376,10 @@ int Main(int argc, char** argv) {
     if (std::strcmp(argv[k], "--only") == 0) only = argv[k + 1];
   }
   if (!only.empty() && only != "main" && only != "shapes" && only != "alphabet" &&
-      only != "documents" && only != "edition") {
+      only != "documents" && only != "edition" && only != "views") {
     std::fprintf(stderr,
                  "usage: process_bench [--words N] [--runs R] [--seed S] "
-                 "[--only main|shapes|alphabet|documents|edition]\n");
+                 "[--only main|shapes|alphabet|documents|edition|views]\n");
     return 2;
   }
   const std::filesystem::path programs = std::filesystem::canonical("/proc/self/exe").parent_path();
@@ -387,6 +405,10 @@ int Main(int argc, char** argv) {
   if (only.empty()) std::printf("\n");
   if (only.empty() || only == "edition") {
     all_ok = EditionTable(programs, words, runs > 0 ? runs : 5, seed) && all_ok;
+  }
+  if (only.empty()) std::printf("\n");
+  if (only.empty() || only == "views") {
+    all_ok = ViewsTable(programs, words, runs > 0 ? runs : 5, seed) && all_ok;
   }
   return all_ok ? 0 : 1;
 }
