@@ -11,6 +11,7 @@
 #include "formats/documents.h"
 #include "formats/glossary.h"
 #include "run/text_output.h"
+#include "tests/formats/table_concordance.h"
 #include "tests/harness.h"
 
 namespace kavinta {
@@ -335,6 +336,269 @@ TEST(WebPagesTest, TheListPageShowsTheListInOrder) {
             }));
   // The list folds as the frequency program: D to d.
   EXPECT_NE(page.find("68,100,"), std::string::npos);
+}
+
+// --- The concordance -----------------------------------------------------------
+
+// The index of kIndexLines (with a head under ı and one under i) and the
+// lines of its text, for the pages with a concordance.
+const std::vector<std::string> kConcordanceIndexLines = {
+    "Dizin",
+    "",
+    "Sıra: a b c ç d e f g ğ h ı i j k l m n o ö p r s ş t u ü v y z",
+    "",
+    "çay",
+    "\tç. 2",
+    "\t[=1]",
+    "ev",
+    "\te. 1",
+    "\te.+de 2, 11",
+    "\t[=3]",
+    "gel",
+    "\tg. 1, 1, 2",
+    "\tg.+di 12a, 12a, 12a, 13b",
+    "\t[=7]",
+    "ılık",
+    "\tı. 3",
+    "\t[=1]",
+    "İzmir",
+    "\tİ. 3, 11",
+    "\t[=2]",
+    "",
+    "",
+    "Toplam kelime:\t14",
+};
+
+/// The text's lines: one with characters that markup and a script would
+/// take for their own (2), one whose text before a word is longer than the
+/// page shows (13b).
+const std::vector<TableConcordance::TextLine> kConcordanceText = {
+    {"1", "Ev gel, gel dedi."},
+    {"2", "Bir çay evde <b> & </script> gel"},
+    {"3", "Ilık bir günde İzmir limanı."},
+    {"11", "evde İzmir"},
+    {"12a", "geldi geldi geldi"},
+    {"13b", "Uzun bir yolculuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet geldi."},
+};
+
+TableConcordance IndexConcordance() {
+  return TableConcordance(
+      CharacterBytes::Windows1254(), kConcordanceText,
+      {{"çay", "ç.", {{1, "çay"}}},
+       {"ev", "e.", {{0, "Ev"}}},
+       {"", "e.+de", {{1, "evde"}, {3, "evde"}}},
+       {"gel", "g.", {{0, "gel", 0}, {0, "gel", 1}, {1, "gel"}}},
+       {"", "g.+di", {{4, "geldi", 0}, {4, "geldi", 1}, {4, "geldi", 2}, {5, "geldi"}}},
+       {"ılık", "ı.", {{2, "Ilık"}}},
+       {"İzmir", "İ.", {{2, "İzmir"}, {3, "İzmir"}}}});
+}
+
+/// The text of the page's block `id` (a script element of plain text).
+std::string Block(const std::string& page, const std::string& id) {
+  const std::string open =
+      std::string("<script type=\"text/plain\" id=\"").append(id).append("\">");
+  const size_t at = page.find(open);
+  if (at == std::string::npos) return "";
+  const size_t from = at + open.size();
+  return page.substr(from, page.find("</script>", from) - from);
+}
+
+std::vector<std::string> Split(const std::string& text, char at) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t end; (end = text.find(at, from)) != std::string::npos; from = end + 1) {
+    parts.push_back(text.substr(from, end - from));
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+/// Where the `n`th character of UTF-8 text begins (each character of the
+/// program a code point, and one unit of the page's script).
+size_t ByteOfCharacter(const std::string& utf8, size_t n) {
+  size_t at = 0;
+  for (; at < utf8.size(); ++at) {
+    if ((static_cast<uint8_t>(utf8[at]) & 0xC0) != 0x80 && n-- == 0) break;
+  }
+  return at;
+}
+
+/// The occurrences of the page's block, a line each: the location, the
+/// text before the word, the word and the text after, "|" between; a
+/// form's occurrences after a line "form NAME" (the blocks' forms).
+std::vector<std::string> PageOccurrences(const std::string& page) {
+  const std::string digits = "0123456789abcdefghijklmnopqrstuv";
+  const std::string more = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%*+";
+  std::vector<std::string> lines = Split(Block(page, "bg-satir"), '\n');
+  for (std::string& line : lines) {  // U+E000 back to "<"
+    std::string unmasked;
+    for (size_t k = 0; k < line.size(); ++k) {
+      const bool mask = line.compare(k, 3, "\xEE\x80\x80") == 0;
+      unmasked += mask ? '<' : line[k];
+      if (mask) k += 2;
+    }
+    line = unmasked;
+  }
+  std::vector<std::string> forms;
+  for (const std::string& entry : Split(Block(page, "bg-madde"), '\n')) {
+    if (!entry.empty() && entry[0] != '\t') forms.push_back(entry);
+  }
+  std::vector<std::string> out;
+  const std::vector<std::string> occurrences = Split(Block(page, "bg-yer"), '\n');
+  for (size_t f = 0; f < forms.size() && f < occurrences.size(); ++f) {
+    out.push_back(std::string("form ").append(forms[f]));
+    std::vector<size_t> numbers;
+    size_t value = 0;
+    for (const char c : occurrences[f]) {
+      if (more.find(c) != std::string::npos) {
+        value = value * 32 + more.find(c);
+      } else {
+        numbers.push_back(value * 32 + digits.find(c));
+        value = 0;
+      }
+    }
+    for (size_t k = 0; k + 2 < numbers.size(); k += 3) {
+      const std::string& line = lines.at(numbers[k]);
+      const size_t tab = line.find('\t');
+      const std::string text = line.substr(tab + 1);
+      const size_t start = ByteOfCharacter(text, numbers[k + 1]);
+      const size_t end = ByteOfCharacter(text, numbers[k + 1] + numbers[k + 2]);
+      out.push_back(line.substr(0, tab) + "|" + text.substr(0, start) + "|" +
+                    text.substr(start, end - start) + "|" + text.substr(end));
+    }
+  }
+  return out;
+}
+
+// The page holds each text line once, and each occurrence as where its
+// word stands in its line: read back, every form's occurrences are its
+// lines in the walk's order, the word where the concordance has it. A
+// line's "<" never ends the script element that holds it.
+TEST(WebPagesTest, TheConcordanceIsKeptAsLinesAndOccurrences) {
+  const std::string text = Lines(kConcordanceIndexLines);
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  const TableConcordance concordance = IndexConcordance();
+  DocumentInfo info;
+  info.title = "ornek";
+  info.concordance = &concordance;
+  const std::string page = IndexPage(index, info);
+  EXPECT_EQ(PageOccurrences(page),
+            (std::vector<std::string>{
+                "form ç.",
+                "2|Bir |çay| evde <b> & </script> gel",
+                "form e.",
+                "1||Ev| gel, gel dedi.",
+                "form e.+de",
+                "2|Bir çay |evde| <b> & </script> gel",
+                "11||evde| İzmir",
+                "form g.",
+                "1|Ev |gel|, gel dedi.",
+                "1|Ev gel, |gel| dedi.",
+                "2|Bir çay evde <b> & </script> |gel|",
+                "form g.+di",
+                "12a||geldi| geldi geldi",
+                "12a|geldi |geldi| geldi",
+                "12a|geldi geldi |geldi|",
+                "13b|Uzun bir yolculuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet "
+                "|geldi|.",
+                "form ı.",
+                "3||Ilık| bir günde İzmir limanı.",
+                "form İ.",
+                "3|Ilık bir günde |İzmir| limanı.",
+                "11|evde |İzmir|",
+            }));
+  EXPECT_EQ(Split(Block(page, "bg-satir"), '\n').size(), kConcordanceText.size())
+      << "each line once";
+  EXPECT_EQ(Block(page, "bg-madde"),
+            "\tçay\nç.\n\tev\ne.\ne.+de\n\tgel\ng.\ng.+di\n\tılık\nı.\n"
+            "\tİzmir\nİ.\n");
+  EXPECT_EQ(Occurrences(page, "</script>"), 4u) << "three blocks and the script";
+  // Each head tells its first form, by which its locations find their lines.
+  EXPECT_TRUE(InOrder(page, {"<div data-f=\"0\"><b>çay</b>", "<div data-f=\"1\"><b>ev</b>",
+                             "<div data-f=\"3\"><b>gel</b>", "<div data-f=\"5\"><b>ılık</b>",
+                             "<div data-f=\"6\"><b>İzmir</b>"}));
+  EXPECT_TRUE(InOrder(page, {"<div id=\"ust\">", "<a href=\"#baglam\">Bağlam</a>",
+                             "<section id=\"toplam\">", "<section id=\"baglam\"><h2>Bağlam</h2>",
+                             "id=\"bg-yer\"", "id=\"bg-madde\"", "id=\"bg-satir\"", "<script>"}));
+  // With tilde forms, the forms as the index prints them.
+  info.tilde_forms = true;
+  EXPECT_EQ(Block(IndexPage(index, info), "bg-madde"),
+            "\tçay\n~\n\tev\n~\n~+de\n\tgel\n~\n~+di\n\tılık\n~\n\tİzmir\n~\n");
+}
+
+// The list's page: its words are the forms, under no heads; its rows stay
+// as they were.
+TEST(WebPagesTest, TheListsConcordanceHasAFormForEachWord) {
+  const std::string text = Lines({"çay\t1", "geldi\t4", "", "", "Toplam kelime:\t5"});
+  const ListText list = ReadListText(text);
+  const TableConcordance concordance(
+      CharacterBytes::Windows1254(), kConcordanceText,
+      {{"", "çay", {{1, "çay"}}},
+       {"", "geldi", {{4, "geldi", 0}, {4, "geldi", 1}, {4, "geldi", 2}, {5, "geldi"}}}});
+  DocumentInfo info;
+  info.title = "sayım";
+  info.concordance = &concordance;
+  const std::string page = ListPage(list, info);
+  EXPECT_EQ(Block(page, "bg-madde"), "çay\ngeldi\n");
+  EXPECT_EQ(PageOccurrences(page),
+            (std::vector<std::string>{
+                "form çay", "2|Bir |çay| evde <b> & </script> gel", "form geldi",
+                "12a||geldi| geldi geldi", "12a|geldi |geldi| geldi", "12a|geldi geldi |geldi|",
+                "13b|Uzun bir yolculuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet "
+                "|geldi|."}));
+  EXPECT_TRUE(InOrder(page, {"<div id=\"ust\">", "<a href=\"#baglam\">Bağlam</a>",
+                             "<tr><td>çay\t<td>1\n<tr><td>geldi\t<td>4\n",
+                             "<section id=\"baglam\">", "id=\"bg-yer\""}));
+}
+
+// Without a concordance the pages are as they were before there was one:
+// the page with one is that page with its parts added, and nothing else
+// changed.
+TEST(WebPagesTest, AConcordanceAddsItsPartsAndChangesNothingElse) {
+  const std::string text = Lines(kConcordanceIndexLines);
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  const TableConcordance concordance = IndexConcordance();
+  DocumentInfo info;
+  info.title = "ornek";
+  const std::string without = IndexPage(index, info);
+  info.concordance = &concordance;
+  const std::string with = IndexPage(index, info);
+  EXPECT_EQ(without.find("baglam"), std::string::npos);
+  EXPECT_EQ(without.find("data-f"), std::string::npos);
+  const auto plain = [](const std::string& page) {
+    std::string rest = Without(page, "\nnav.bolum", "</style>");
+    rest = Without(rest, "<nav class=\"bolum\"", "<div id=\"arama\"");
+    rest = Without(rest, " data-f=\"", ">");
+    rest = Without(rest, "<section id=\"baglam\">", "<script>\nvar FOLDS");
+    return Without(rest,
+                   "\n(function () {\n'use strict';\nvar root = document.documentElement;\n"
+                   "var folds = new Map();",
+                   "</script>");
+  };
+  EXPECT_EQ(plain(with), without);
+  const std::string list_text = Lines({"çay\t1", "", "", "Toplam kelime:\t1"});
+  const ListText list = ReadListText(list_text);
+  info.concordance = nullptr;
+  const std::string list_without = ListPage(list, info);
+  info.concordance = &concordance;
+  EXPECT_EQ(plain(ListPage(list, info)), list_without);
+}
+
+// A walk that stops (no memory) gives the memory's message, and a page
+// that still ends as a page.
+TEST(WebPagesTest, AWalkThatStopsGivesTheMemoryMessage) {
+  const std::string text = Lines(kConcordanceIndexLines);
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  TableConcordance concordance = IndexConcordance();
+  concordance.StopAfter(4);
+  DocumentInfo info;
+  info.title = "ornek";
+  info.concordance = &concordance;
+  GatheredOutput out;
+  EXPECT_EQ(WriteIndexHtml(index, info, out), "bellek yetmedi");
+  const std::string page = out.Text();
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+  EXPECT_EQ(PageOccurrences(page).size(), 4u + 4u) << "four forms begun, four lines";
 }
 
 // --- In a browser ------------------------------------------------------------
