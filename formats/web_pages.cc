@@ -623,6 +623,7 @@ void WriteRows(const ListText& list, PageWriter& page) {
 // text before the word aligned right, the word marked, the text after.
 constexpr std::string_view kConcordanceStyle = R"(
 nav.bolum{float:right}
+#baglam{min-height:calc(100vh - var(--ust))}
 .c a.y{color:inherit;text-decoration:none;cursor:pointer;border-radius:2px}
 .c a.y:hover,.c a.y:focus{color:#04c;text-decoration:underline}
 .c a.y[aria-expanded=true]{background:#fe6}
@@ -640,7 +641,7 @@ column-gap:.35em;font-size:.9em;line-height:1.35}
 #bara{font:inherit;width:14em;padding:.1em .3em}
 #bsonuc{color:#444;margin-left:.6em}
 #bliste>button{grid-column:1/-1;justify-self:start;margin:.5em 0;font:inherit}
-@media print{.kw,#barama,#bliste>button{display:none}}
+@media print{.kw,#barama,#bliste>button{display:none}#baglam{min-height:0}}
 )";
 
 // The concordance's script. The page holds the concordance as text, read
@@ -654,7 +655,7 @@ column-gap:.35em;font-size:.9em;line-height:1.35}
 // a location of the index one clicks (its locations become links as their
 // chunk nears the screen), and those of the forms the section's search
 // finds, a few hundred at a time.
-constexpr std::string_view kConcordanceScript = R"js(
+constexpr std::string_view kConcordanceScript = R"(
 (function () {
 'use strict';
 var root = document.documentElement;
@@ -760,14 +761,14 @@ function linkLocations(chunk) {
   for (var head = chunk.firstElementChild; head; head = head.nextElementSibling) {
     var f = +head.dataset.f;
     for (var p = head.firstElementChild.nextElementSibling; p; p = p.nextElementSibling) {
-      if (p.tagName != = 'P' || p.className == = 'anlam') continue;
+      if (p.tagName !== 'P' || p.className === 'anlam') continue;
       var form = f++, text = p.textContent, space = text.indexOf(' ');
       if (space < 0 || p.querySelector('a')) continue;
       p.textContent = text.slice(0, space + 1);
       var first = 0;
-      text.slice(space + 1).split(', ').forEach(function(location, j) {
+      text.slice(space + 1).split(', ').forEach(function (location, j) {
         if (j > 0) p.appendChild(document.createTextNode(', '));
-        var repeat = / \((\d +)\) $ /.exec(location), times = repeat ? +repeat[1] : 1;
+        var repeat = / \((\d+)\)$/.exec(location), times = repeat ? +repeat[1] : 1;
         var a = document.createElement('a');
         a.className = 'y';
         a.tabIndex = 0;
@@ -787,10 +788,10 @@ function linkLocations(chunk) {
 function toggle(a) {
   var p = a.parentElement, next = p.nextElementSibling;
   var open = next && next.classList.contains('kw') ? next : null;
-  var same = open&& open.dataset.y == = a.dataset.f + ':' + a.dataset.i;
+  var same = open && open.dataset.y === a.dataset.f + ':' + a.dataset.i;
   if (open) {
     open.remove();
-    p.querySelectorAll('a.y[aria-expanded=true]').forEach(function(b) {
+    p.querySelectorAll('a.y[aria-expanded=true]').forEach(function (b) {
       b.setAttribute('aria-expanded', 'false');
     });
   }
@@ -805,29 +806,25 @@ function toggle(a) {
   a.setAttribute('aria-expanded', 'true');
 }
 if (index) {
-  var near = new IntersectionObserver(
-      function(entries) {
-        entries.forEach(function(e) {
-          if (!e.isIntersecting) return;
-          near.unobserve(e.target);
-          linkLocations(e.target);
-        });
-      },
-      {rootMargin : '100% 0px'});
-  index.querySelectorAll('.c').forEach(function(c) { near.observe(c); });
-  index.addEventListener(
-      'click', function(e) {
-        var a = e.target.closest('a.y');
-        if (a) toggle(a);
-      });
-  index.addEventListener(
-      'keydown', function(e) {
-        var a = e.target.closest('a.y');
-        if (a && (e.key == = 'Enter' || e.key == = ' ')) {
-          e.preventDefault();
-          toggle(a);
-        }
-      });
+  var near = new IntersectionObserver(function (entries) {
+    entries.forEach(function (e) {
+      if (!e.isIntersecting) return;
+      near.unobserve(e.target);
+      linkLocations(e.target);
+    });
+  }, {rootMargin: '100% 0px'});
+  index.querySelectorAll('.c').forEach(function (c) { near.observe(c); });
+  index.addEventListener('click', function (e) {
+    var a = e.target.closest('a.y');
+    if (a) toggle(a);
+  });
+  index.addEventListener('keydown', function (e) {
+    var a = e.target.closest('a.y');
+    if (a && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      toggle(a);
+    }
+  });
 }
 
 // The section's search: the heads (the words of a list) that begin with
@@ -844,7 +841,7 @@ function more() {
   var budget = PAGE;
   while (shown < found.length && budget > 0) {
     var f = found[shown++], h = headOf[f];
-    if (isIndex && firstForms[h] == = f) {
+    if (isIndex && firstForms[h] === f) {
       var b = document.createElement('div');
       b.className = 'bb';
       b.innerHTML = '<b></b>';
@@ -874,7 +871,7 @@ function search() {
   shown = 0;
   lineCount = 0;
   list.textContent = '';
-  if (q != = '') {
+  if (q !== '') {
     for (var h = 0; h < keys.length; ++h) {
       if (!keys[h].startsWith(q)) continue;
       for (var f = firstForms[h]; f < firstForms[h + 1]; ++f) {
@@ -884,24 +881,19 @@ function search() {
     }
     more();
   }
-  status.textContent = q == = '' ? '' : found.length > 0 ? lineCount + ' satır' : 'Sonuç yok';
+  status.textContent = q === '' ? '' : found.length > 0 ? lineCount + ' satır' : 'Sonuç yok';
   root.dataset.baglam = q;
 }
 var timer = 0;
-box.addEventListener(
-    'input', function() {
-      clearTimeout(timer);
-      timer = setTimeout(search, 200);
-    });
-box.addEventListener(
-    'keydown', function(e) {
-      if (e.key == = 'Enter') {
-        clearTimeout(timer);
-        search();
-      }
-    });
+box.addEventListener('input', function () {
+  clearTimeout(timer);
+  timer = setTimeout(search, 200);
+});
+box.addEventListener('keydown', function (e) {
+  if (e.key === 'Enter') { clearTimeout(timer); search(); }
+});
 })();
-)js";
+)";
 
 /// Appends the program's `bytes` as UTF-8 to a text block of the page,
 /// with "<" as U+E000 and a tab or a line break as a space.

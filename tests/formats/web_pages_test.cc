@@ -730,5 +730,102 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
 #endif
 }
 
+// The concordance in headless Chromium (tests/formats/browser_check.py):
+// each location of the index a link that shows its lines below its form,
+// the word marked between the text before it (aligned to it, cut at its
+// start when long) and the text after it, a repeated location each of its
+// lines, and hides them again; the bar's link to the concordance's
+// section, whose search folds as the page's ("i" finds İzmir, "ı" ılık)
+// and shows each head's forms with their lines; the list's too. Markup
+// and a script's end in a line stay text.
+TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no browser under Wine";
+#else
+  for (const char* tool : {kChromium, kChromedriver, kPython}) {
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not here";
+  }
+  const std::string screenshots = ScreenshotFolder();
+  ScopedTempDir dir;
+  const std::string index_text = Lines(kConcordanceIndexLines);
+  const IndexText index = ReadIndexText(index_text, "", Alphabet::BuiltIn());
+  const TableConcordance index_concordance = IndexConcordance();
+  DocumentInfo info;
+  info.title = "bağlam";
+  info.concordance = &index_concordance;
+  GatheredOutput index_page;
+  EXPECT_EQ(WriteIndexHtml(index, info, index_page), "");
+  WriteFileBytes("baglamDizin.html", index_page.Text());
+
+  const std::string list_text =
+      Lines({"çay\t1", "evde\t2", "geldi\t4", "İzmir\t2", "", "", "Toplam kelime:\t9"});
+  const ListText list = ReadListText(list_text);
+  const TableConcordance list_concordance(
+      CharacterBytes::Windows1254(), kConcordanceText,
+      {{"", "çay", {{1, "çay"}}},
+       {"", "evde", {{1, "evde"}, {3, "evde"}}},
+       {"", "geldi", {{4, "geldi", 0}, {4, "geldi", 1}, {4, "geldi", 2}, {5, "geldi"}}},
+       {"", "İzmir", {{2, "İzmir"}, {3, "İzmir"}}}});
+  info.concordance = &list_concordance;
+  GatheredOutput list_page;
+  EXPECT_EQ(WriteListHtml(list, info, list_page), "");
+  WriteFileBytes("sayimDizin.html", list_page.Text());
+
+  const auto items = [](const std::vector<std::vector<std::string>>& rows) {
+    std::string out = "[";
+    for (const auto& row : rows) out.append(out.size() > 1 ? ", " : "").append(Quoted(row));
+    return out.append("]");
+  };
+  const std::vector<std::string> gel1 = {"1", "Ev ", "gel", ", gel dedi."};
+  const std::vector<std::string> gel2 = {"1", "Ev gel, ", "gel", " dedi."};
+  const std::vector<std::string> gel3 = {"2", "Bir çay evde <b> & </script> ", "gel", ""};
+  const std::vector<std::string> geldi1 = {"12a", "", "geldi", " geldi geldi"};
+  const std::vector<std::string> geldi2 = {"12a", "geldi ", "geldi", " geldi"};
+  const std::vector<std::string> geldi3 = {"12a", "geldi geldi ", "geldi", ""};
+  // The page shows 60 characters on either side of a word.
+  const std::vector<std::string> geldi4 = {
+      "13b", "…culuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet ", "geldi", "."};
+  const std::vector<std::string> izmir1 = {"3", "Ilık bir günde ", "İzmir", " limanı."};
+  const std::vector<std::string> izmir2 = {"11", "evde ", "İzmir", ""};
+  const std::vector<std::string> evde1 = {"2", "Bir çay ", "evde", " <b> & </script> gel"};
+  const std::vector<std::string> evde2 = {"11", "", "evde", " İzmir"};
+  const std::string clicks =
+      "[{\"form\": \"g.+di\", \"location\": \"12a (3)\", \"screenshot\": true, \"rows\": " +
+      items({geldi1, geldi2, geldi3}) +
+      "}, {\"form\": \"g.+di\", \"location\": \"13b\", \"rows\": " + items({geldi4}) +
+      "}, {\"form\": \"g.\", \"location\": \"1 (2)\", \"rows\": " + items({gel1, gel2}) +
+      "}, {\"form\": \"g.\", \"location\": \"2\", \"rows\": " + items({gel3}) +
+      "}, {\"form\": \"e.+de\", \"location\": \"2\", \"rows\": " + items({evde1}) + "}]";
+  const std::string searches =
+      "[{\"type\": \"i\", \"shown\": " + items({{"bb", "İzmir"}, {"bf", "İ."}, izmir1, izmir2}) +
+      "}, {\"type\": \"ı\", \"shown\": " +
+      items({{"bb", "ılık"}, {"bf", "ı."}, {"3", "", "Ilık", " bir günde İzmir limanı."}}) +
+      "}, {\"type\": \"GE\", \"shown\": " +
+      items({{"bb", "gel"},
+             {"bf", "g."},
+             gel1,
+             gel2,
+             gel3,
+             {"bf", "g.+di"},
+             geldi1,
+             geldi2,
+             geldi3,
+             geldi4}) +
+      "}, {\"type\": \"x\", \"shown\": []}]";
+  const std::string list_searches =
+      "[{\"type\": \"İ\", \"shown\": " + items({{"bf", "İzmir"}, izmir1, izmir2}) +
+      "}, {\"type\": \"ev\", \"shown\": " + items({{"bf", "evde"}, evde1, evde2}) + "}]";
+  const std::string checks =
+      "{\"concordance\": {\"index\": \"baglamDizin.html\", \"list\": \"sayimDizin.html\", "
+      "\"links\": 11, \"clicks\": " +
+      clicks + ", \"searches\": " + searches + ", \"list_searches\": " + list_searches +
+      "}, \"profile\": \"" + dir.path() + "\", \"screenshots\": \"" + screenshots + "\"}";
+  WriteFileBytes("checks.json", checks);
+  const std::string command =
+      std::string(kPython) + " '" + SourceFile("tests/formats/browser_check.py") + "' checks.json";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "see the lines above";
+#endif
+}
+
 }  // namespace
 }  // namespace kavinta
