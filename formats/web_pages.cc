@@ -834,26 +834,45 @@ var box = document.getElementById('bara');
 var status = document.getElementById('bsonuc');
 var list = document.getElementById('bliste');
 document.getElementById('barama').hidden = false;
-var PAGE = 300, found = [], shown = 0, lineCount = 0;
+var PAGE = 300, found = [], shown = 0, shownLines = 0;
+// The number of occurrences of form `f`: of the digits that end a number,
+// one in three.
+function countOf(f) {
+  read();
+  var ends = 0;
+  for (var i = begins[f], end = begins[f + 1] - 1; i < end; ++i) {
+    if (digit[occurrences.charCodeAt(i)] < 32) ++ends;
+  }
+  return ends / 3;
+}
+// Shows the next lines found: a head's name before its first form's, a
+// form's before its first line.
 function more() {
   var button = list.querySelector('button');
   if (button) button.remove();
   var budget = PAGE;
   while (shown < found.length && budget > 0) {
-    var f = found[shown++], h = headOf[f];
-    if (isIndex && firstForms[h] === f) {
-      var b = document.createElement('div');
-      b.className = 'bb';
-      b.innerHTML = '<b></b>';
-      b.firstChild.textContent = heads[h];
-      list.appendChild(b);
+    var f = found[shown], h = headOf[f];
+    if (shownLines === 0) {
+      if (isIndex && firstForms[h] === f) {
+        var b = document.createElement('div');
+        b.className = 'bb';
+        b.appendChild(document.createElement('b')).textContent = heads[h];
+        list.appendChild(b);
+      }
+      var title = document.createElement('div');
+      title.className = 'bf';
+      title.textContent = forms[f];
+      list.appendChild(title);
     }
-    var title = document.createElement('div');
-    title.className = 'bf';
-    title.textContent = forms[f];
-    list.appendChild(title);
     var o = occurrencesOf(f);
-    for (var at = 0; at < o.length; at += 3, --budget) list.appendChild(lineElement(o, at));
+    for (; 3 * shownLines < o.length && budget > 0; ++shownLines, --budget) {
+      list.appendChild(lineElement(o, 3 * shownLines));
+    }
+    if (3 * shownLines >= o.length) {
+      ++shown;
+      shownLines = 0;
+    }
   }
   if (shown < found.length) {
     var next = document.createElement('button');
@@ -866,17 +885,17 @@ function more() {
 function search() {
   read();
   if (!keys) keys = heads.map(fold);
-  var q = fold(box.value.trim());
+  var q = fold(box.value.trim()), lineCount = 0;
   found = [];
   shown = 0;
-  lineCount = 0;
+  shownLines = 0;
   list.textContent = '';
   if (q !== '') {
     for (var h = 0; h < keys.length; ++h) {
       if (!keys[h].startsWith(q)) continue;
       for (var f = firstForms[h]; f < firstForms[h + 1]; ++f) {
         found.push(f);
-        lineCount += occurrencesOf(f).length / 3;
+        lineCount += countOf(f);
       }
     }
     more();
