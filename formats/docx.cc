@@ -87,7 +87,8 @@ struct NamedStyle {
   std::string_view next;       // the style of the paragraph Enter makes after one
   std::string_view paragraph;  // pPr children
   std::string_view run;        // rPr children
-  bool only_with_meanings = false;
+  /// Declared only in a document with meanings, or with a concordance.
+  enum class Only { kAlways, kWithMeanings, kWithConcordance } only = Only::kAlways;
 };
 
 // The outline levels make the title and the letters the headings of Word's
@@ -106,15 +107,27 @@ constexpr NamedStyle kStyles[] = {
     // In line with the sub-entries' first lines, its own lines too, kept
     // on the page of the first of them.
     {DocxDocument::Style::kMeaning, "DizinAnlam", "Dizin Anlam", "DizinAlt",
-     "<w:keepNext/><w:ind w:left=\"142\"/>", "<w:i/>", true},
+     "<w:keepNext/><w:ind w:left=\"142\"/>", "<w:i/>", NamedStyle::Only::kWithMeanings},
     {DocxDocument::Style::kText, "DizinMetni", "Dizin Metni", "DizinMetni", "", ""},
     {DocxDocument::Style::kTableHeading, "TabloBasligi", "Tablo Başlığı", "DizinMetni",
      "<w:keepNext/>", "<w:b/>"},
+    // The concordance's lines a little smaller than the index, so that the
+    // text around a word fits its cell; a head or a form kept on the page
+    // of its first line.
+    {DocxDocument::Style::kContext, "Baglam", "Bağlam", "Baglam", "", "<w:sz w:val=\"18\"/>",
+     NamedStyle::Only::kWithConcordance},
+    {DocxDocument::Style::kContextWord, "BaglamKelimesi", "Bağlam Kelimesi", "Baglam", "",
+     "<w:b/><w:sz w:val=\"18\"/>", NamedStyle::Only::kWithConcordance},
+    {DocxDocument::Style::kContextHead, "BaglamBasi", "Bağlam Başı", "BaglamBicimi",
+     "<w:keepNext/><w:spacing w:before=\"120\"/>", "<w:b/><w:sz w:val=\"22\"/>",
+     NamedStyle::Only::kWithConcordance},
+    {DocxDocument::Style::kContextForm, "BaglamBicimi", "Bağlam Biçimi", "Baglam",
+     "<w:keepNext/><w:spacing w:before=\"60\"/>", "<w:b/>", NamedStyle::Only::kWithConcordance},
 };
 
 // The styles: a Turkish default (Times New Roman holds the transcription
 // letters), then one paragraph style for each kind of line.
-std::string Styles(bool with_meanings) {
+std::string Styles(bool with_meanings, bool with_concordance) {
   std::string s = "<w:styles xmlns:w=\"";
   s += kMain;
   s += "\"><w:docDefaults><w:rPrDefault><w:rPr>"
@@ -124,7 +137,8 @@ std::string Styles(bool with_meanings) {
        "w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>";
   s += kDefaultStyles;
   for (const NamedStyle& n : kStyles) {
-    if (n.only_with_meanings && !with_meanings) continue;
+    if (n.only == NamedStyle::Only::kWithMeanings && !with_meanings) continue;
+    if (n.only == NamedStyle::Only::kWithConcordance && !with_concordance) continue;
     s += "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"";
     s += n.id;
     s += "\"><w:name w:val=\"";
@@ -237,7 +251,8 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
   out.append(text.data() + plain, n - plain);
 }
 
-DocxDocument::DocxDocument(OutputFile& out, std::string_view title, bool with_meanings)
+DocxDocument::DocxDocument(OutputFile& out, std::string_view title, bool with_meanings,
+                           bool with_concordance)
     : zip_(out) {
   const auto part = [this](std::string_view name, std::string_view xml) {
     zip_.BeginEntry(name);
@@ -249,7 +264,7 @@ DocxDocument::DocxDocument(OutputFile& out, std::string_view title, bool with_me
   part("docProps/core.xml", CoreProperties(title));
   part("docProps/app.xml", kApplicationProperties);
   part("word/_rels/document.xml.rels", kDocumentRelationships);
-  part("word/styles.xml", Styles(with_meanings));
+  part("word/styles.xml", Styles(with_meanings, with_concordance));
   std::string settings = "<w:settings xmlns:w=\"";
   settings += kMain;
   settings += "\">";
@@ -317,10 +332,15 @@ void DocxDocument::NewSection(int columns) {
   section_empty_ = true;
 }
 
-void DocxDocument::TableCell(Style style, std::string_view utf8, int width, bool right) {
+void DocxDocument::TableCell(Style style, std::string_view utf8, int width, bool right, int span) {
   zip_.Write("<w:tc><w:tcPr><w:tcW w:w=\"");
   zip_.Write(std::to_string(width));
   zip_.Write("\" w:type=\"dxa\"/>");
+  if (span > 1) {
+    zip_.Write("<w:gridSpan w:val=\"");
+    zip_.Write(std::to_string(span));
+    zip_.Write("\"/>");
+  }
   if (style == Style::kTableHeading) {
     zip_.Write("<w:tcBorders><w:bottom ");
     zip_.Write(kBorder);
@@ -336,30 +356,57 @@ void DocxDocument::TableCell(Style style, std::string_view utf8, int width, bool
 }
 
 void DocxDocument::BeginTable(std::string_view left_heading, std::string_view right_heading) {
+  const Column columns[] = {{left_heading, kLeftColumn, Style::kText, false},
+                            {right_heading, kRightColumn, Style::kText, true}};
+  BeginTable(columns);
+}
+
+void DocxDocument::BeginTable(std::span<const Column> columns) {
   BeginBlock();
+  columns_of_table_.assign(columns.begin(), columns.end());
+  int width = 0;
+  for (const Column& column : columns) width += column.width;
   zip_.Write("<w:tbl><w:tblPr><w:tblW w:w=\"");
-  zip_.Write(std::to_string(kLeftColumn + kRightColumn));
+  zip_.Write(std::to_string(width));
   zip_.Write("\" w:type=\"dxa\"/><w:tblBorders><w:top ");
   zip_.Write(kBorder);
   zip_.Write("/><w:bottom ");
   zip_.Write(kBorder);
   // A fixed layout: Word need not measure every row of a long list.
-  zip_.Write(
-      "/></w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"");
-  zip_.Write(std::to_string(kLeftColumn));
-  zip_.Write("\"/><w:gridCol w:w=\"");
-  zip_.Write(std::to_string(kRightColumn));
-  zip_.Write("\"/></w:tblGrid><w:tr><w:trPr><w:tblHeader/></w:trPr>");
-  TableCell(Style::kTableHeading, left_heading, kLeftColumn, false);
-  TableCell(Style::kTableHeading, right_heading, kRightColumn, true);
+  zip_.Write("/></w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>");
+  for (const Column& column : columns) {
+    zip_.Write("<w:gridCol w:w=\"");
+    zip_.Write(std::to_string(column.width));
+    zip_.Write("\"/>");
+  }
+  zip_.Write("</w:tblGrid><w:tr><w:trPr><w:tblHeader/></w:trPr>");
+  for (const Column& column : columns) {
+    TableCell(Style::kTableHeading, column.heading, column.width, column.right);
+  }
   zip_.Write("</w:tr>");
   table_open_ = true;
 }
 
 void DocxDocument::TableRow(std::string_view left, std::string_view right) {
+  const std::string_view cells[] = {left, right};
+  TableRow(cells);
+}
+
+void DocxDocument::TableRow(std::span<const std::string_view> cells) {
   zip_.Write("<w:tr>");
-  TableCell(Style::kText, left, kLeftColumn, false);
-  TableCell(Style::kText, right, kRightColumn, true);
+  for (size_t k = 0; k < columns_of_table_.size(); ++k) {
+    const Column& column = columns_of_table_[k];
+    TableCell(column.style, k < cells.size() ? cells[k] : std::string_view(), column.width,
+              column.right);
+  }
+  zip_.Write("</w:tr>");
+}
+
+void DocxDocument::TableSpanRow(Style style, std::string_view utf8) {
+  int width = 0;
+  for (const Column& column : columns_of_table_) width += column.width;
+  zip_.Write("<w:tr>");
+  TableCell(style, utf8, width, false, static_cast<int>(columns_of_table_.size()));
   zip_.Write("</w:tr>");
 }
 

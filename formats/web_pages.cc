@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
+#include "formats/concordance.h"
+#include "formats/concordance_text.h"
 #include "formats/documents.h"
 #include "formats/docx.h"
 #include "formats/frequency_order.h"
@@ -367,7 +370,10 @@ void WriteSearchBox(std::string_view label, PageWriter& page) {
   page.Markup("\"><span id=\"sonuc\" aria-live=\"polite\"></span></div>\n");
 }
 
-void WriteScript(const Alphabet& alphabet, bool index_program, PageWriter& page) {
+/// The script of the page, with `more_script` after the one both pages
+/// share.
+void WriteScript(const Alphabet& alphabet, bool index_program, PageWriter& page,
+                 std::string_view more_script = {}) {
   page.Markup("<script>\nvar FOLDS = [");
   bool first = true;
   for (const SearchFold& f : SearchFolds(alphabet, index_program)) {
@@ -379,6 +385,7 @@ void WriteScript(const Alphabet& alphabet, bool index_program, PageWriter& page)
   }
   page.Markup("];\n");
   page.Markup(kScript);
+  page.Markup(more_script);
   page.Markup("</script>\n</body>\n</html>\n");
 }
 
@@ -398,11 +405,18 @@ void WriteTotals(const std::vector<TotalLine>& totals, PageWriter& page) {
 constexpr size_t kIndexChunkLines = 200;
 
 /// A head with its count, its meaning where `glossary` (or null) gives one,
-/// and its forms.
+/// and its forms; `numbered`: the head tells the number of its first form
+/// (data-f), by which the concordance finds the lines of its locations.
 void AppendHead(const IndexText& index, const IndexHead& head, bool tilde_forms,
-                const Glossary* glossary, Chunk& chunk) {
+                const Glossary* glossary, bool numbered, Chunk& chunk) {
   std::string& m = chunk.markup();
-  m += "<div><b>";
+  if (numbered) {
+    m += "<div data-f=\"";
+    m += std::to_string(head.first_form);
+    m += "\"><b>";
+  } else {
+    m += "<div><b>";
+  }
   AppendEscaped(head.text, m);
   m += "</b>";
   if (head.count >= 0) {
@@ -451,7 +465,7 @@ void WriteLetterBar(const IndexText& index, PageWriter& page) {
 /// The heads, a section for each letter (one without a heading for heads
 /// before the first letter); a head of no letter stays in the section
 /// before it.
-void WriteHeads(const IndexText& index, bool tilde_forms, const Glossary* glossary,
+void WriteHeads(const IndexText& index, bool tilde_forms, const Glossary* glossary, bool numbered,
                 PageWriter& page) {
   page.Markup("<main id=\"dizin\">\n");
   std::vector<bool> begun(index.letters.size(), false);
@@ -474,7 +488,7 @@ void WriteHeads(const IndexText& index, bool tilde_forms, const Glossary* glossa
         page.Markup("<section>\n");
       }
     }
-    AppendHead(index, head, tilde_forms, glossary, chunk);
+    AppendHead(index, head, tilde_forms, glossary, numbered, chunk);
     if (chunk.Full(kIndexChunkLines)) chunk.WriteTo(page);
   }
   chunk.WriteTo(page);
@@ -602,6 +616,430 @@ void WriteRows(const ListText& list, PageWriter& page) {
   page.Markup("</div>\n");
 }
 
+// --- The concordance ---------------------------------------------------------
+
+// The concordance's style: the bar's link to its section, its search box,
+// and the lines in context (under a location of the index, and in the
+// section), in the columns of a keyword-in-context view: the location, the
+// text before the word aligned right, the word marked, the text after.
+constexpr std::string_view kConcordanceStyle = R"(
+nav.bolum{float:right}
+#baglam{min-height:calc(100vh - var(--ust))}
+.c a.y{color:inherit;text-decoration:none;cursor:pointer;border-radius:2px}
+.c a.y:hover,.c a.y:focus{color:#04c;text-decoration:underline}
+.c a.y[aria-expanded=true]{background:#fe6}
+.kw,#bliste{display:grid;grid-template-columns:max-content minmax(0,1fr) max-content minmax(0,1fr);
+column-gap:.35em;font-size:.9em;line-height:1.35}
+.kw{margin:.15em 0 .3em 2.2em;padding:.2em .4em;background:#f5f5f0;border-left:3px solid #fe6}
+.s{display:contents}
+.s>span{white-space:pre;overflow:hidden}
+.s>.yer{color:#666;font-size:.85em;align-self:center}
+.s>.once{display:flex;justify-content:flex-end}
+.s>mark{background:#fe6;font-weight:bold;padding:0 .1em}
+#bliste>.bb,#bliste>.bf{grid-column:1/-1;margin:.5em 0 .1em}
+#bliste>.bf{margin:.2em 0 0 .6em;font-style:italic}
+#barama{margin:.3em 0 .6em}
+#bara{font:inherit;width:14em;padding:.1em .3em}
+#bsonuc{color:#444;margin-left:.6em}
+#bliste>button{grid-column:1/-1;justify-self:start;margin:.5em 0;font:inherit}
+@media print{.kw,#barama,#bliste>button{display:none}#baglam{min-height:0}}
+)";
+
+// The concordance's script. The page holds the concordance as text, read
+// only when first needed: #bg-yer the occurrences, form after form (a line
+// break after each form's), each occurrence as three numbers (the text
+// line, where the word begins in it, its length) in digits of 32 that say
+// where a number ends; #bg-madde the heads (after a tab) and forms in the
+// walk's order, one a line; #bg-satir the text lines, each once, its
+// location, a tab and the line ("<" written as U+E000, so that no line ends
+// the script element). Only the lines asked for become elements: those of
+// a location of the index one clicks (its locations become links as their
+// chunk nears the screen), and those of the forms the section's search
+// finds, a few hundred at a time.
+constexpr std::string_view kConcordanceScript = R"(
+(function () {
+'use strict';
+var root = document.documentElement;
+var folds = new Map();
+for (var f = 0; f < FOLDS.length; f += 2) {
+  folds.set(String.fromCodePoint(FOLDS[f]), String.fromCodePoint(FOLDS[f + 1]));
+}
+function fold(text) {
+  var out = '';
+  for (var ch of text.normalize('NFC')) {
+    var to = folds.get(ch);
+    out += to === undefined ? ch : to;
+  }
+  return out;
+}
+function block(id) {
+  return document.getElementById(id).textContent;
+}
+function unmasked(text) {
+  return text.indexOf('\uE000') < 0 ? text : text.replace(/\uE000/g, '<');
+}
+
+var DIGITS = '0123456789abcdefghijklmnopqrstuv', MORE = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%*+';
+var digit = new Int8Array(128).fill(-1);
+for (var d = 0; d < 32; ++d) {
+  digit[DIGITS.charCodeAt(d)] = d;
+  digit[MORE.charCodeAt(d)] = 32 + d;
+}
+// The occurrences, where each form's begin; the text lines; the forms, the
+// head of each, the heads' first forms (on a list each word is a head).
+var occurrences = null, begins = null, lines = null;
+var forms = null, headOf = null, heads = [], firstForms = [], keys = null;
+function read() {
+  if (begins) return;
+  occurrences = block('bg-yer');
+  var at = [0];
+  for (var i = occurrences.indexOf('\n'); i >= 0; i = occurrences.indexOf('\n', i + 1)) {
+    at.push(i + 1);
+  }
+  begins = Uint32Array.from(at);
+  lines = block('bg-satir').split('\n');
+  var entries = block('bg-madde').split('\n');
+  forms = [];
+  var owner = [];
+  for (var e = 0; e + 1 < entries.length || (e < entries.length && entries[e]); ++e) {
+    var text = unmasked(entries[e]);
+    if (text.charAt(0) === '\t') {
+      heads.push(text.slice(1));
+      firstForms.push(forms.length);
+      continue;
+    }
+    if (!isIndex) {
+      heads.push(text);
+      firstForms.push(forms.length);
+    }
+    owner.push(heads.length - 1);
+    forms.push(text);
+  }
+  headOf = Int32Array.from(owner);
+  firstForms.push(forms.length);
+}
+// The occurrences of form `f`: line, start, length, one after another.
+function occurrencesOf(f) {
+  read();
+  var out = [], value = 0;
+  for (var i = begins[f], end = begins[f + 1] - 1; i < end; ++i) {
+    var v = digit[occurrences.charCodeAt(i)];
+    if (v >= 32) {
+      value = value * 32 + v - 32;
+    } else {
+      out.push(value * 32 + v);
+      value = 0;
+    }
+  }
+  return out;
+}
+var WIDTH = CONTEXT;
+// The line of an occurrence: its location, the text before the word (the
+// end of it), the word marked, the text after (the start of it).
+function lineElement(o, at) {
+  var text = unmasked(lines[o[at]] || ''), tab = text.indexOf('\t');
+  var body = text.slice(tab + 1), start = o[at + 1], end = start + o[at + 2];
+  var row = document.createElement('div');
+  row.className = 's';
+  var parts = [['yer', text.slice(0, tab)],
+               ['once', (start > WIDTH ? '\u2026' : '') + body.slice(Math.max(0, start - WIDTH), start)],
+               ['mark', body.slice(start, end)],
+               ['sonra', body.slice(end, end + WIDTH) + (body.length > end + WIDTH ? '\u2026' : '')]];
+  parts.forEach(function (p) {
+    var cell = document.createElement(p[0] === 'mark' ? 'mark' : 'span');
+    if (p[0] !== 'mark') cell.className = p[0];
+    cell.textContent = p[1];
+    row.appendChild(cell);
+  });
+  return row;
+}
+
+// The index: each location a form lists becomes a link to its lines once
+// its chunk nears the screen (12a (3): the three lines of 12a).
+var index = document.getElementById('dizin');
+var isIndex = !!index;
+function linkLocations(chunk) {
+  for (var head = chunk.firstElementChild; head; head = head.nextElementSibling) {
+    var f = +head.dataset.f;
+    for (var p = head.firstElementChild.nextElementSibling; p; p = p.nextElementSibling) {
+      if (p.tagName !== 'P' || p.className === 'anlam') continue;
+      var form = f++, text = p.textContent, space = text.indexOf(' ');
+      if (space < 0 || p.querySelector('a')) continue;
+      p.textContent = text.slice(0, space + 1);
+      var first = 0;
+      text.slice(space + 1).split(', ').forEach(function (location, j) {
+        if (j > 0) p.appendChild(document.createTextNode(', '));
+        var repeat = / \((\d+)\)$/.exec(location), times = repeat ? +repeat[1] : 1;
+        var a = document.createElement('a');
+        a.className = 'y';
+        a.tabIndex = 0;
+        a.setAttribute('role', 'button');
+        a.setAttribute('aria-expanded', 'false');
+        a.dataset.f = form;
+        a.dataset.i = first;
+        a.dataset.n = times;
+        a.textContent = location;
+        first += times;
+        p.appendChild(a);
+      });
+    }
+  }
+}
+// Shows the lines of a location below its form, or hides them again.
+function toggle(a) {
+  var p = a.parentElement, next = p.nextElementSibling;
+  var open = next && next.classList.contains('kw') ? next : null;
+  var same = open && open.dataset.y === a.dataset.f + ':' + a.dataset.i;
+  if (open) {
+    open.remove();
+    p.querySelectorAll('a.y[aria-expanded=true]').forEach(function (b) {
+      b.setAttribute('aria-expanded', 'false');
+    });
+  }
+  if (same) return;
+  var o = occurrencesOf(+a.dataset.f), panel = document.createElement('div');
+  panel.className = 'kw';
+  panel.dataset.y = a.dataset.f + ':' + a.dataset.i;
+  for (var k = +a.dataset.i, end = k + +a.dataset.n; k < end && 3 * k < o.length; ++k) {
+    panel.appendChild(lineElement(o, 3 * k));
+  }
+  p.after(panel);
+  a.setAttribute('aria-expanded', 'true');
+}
+if (index) {
+  var near = new IntersectionObserver(function (entries) {
+    entries.forEach(function (e) {
+      if (!e.isIntersecting) return;
+      near.unobserve(e.target);
+      linkLocations(e.target);
+    });
+  }, {rootMargin: '100% 0px'});
+  index.querySelectorAll('.c').forEach(function (c) { near.observe(c); });
+  index.addEventListener('click', function (e) {
+    var a = e.target.closest('a.y');
+    if (a) toggle(a);
+  });
+  index.addEventListener('keydown', function (e) {
+    var a = e.target.closest('a.y');
+    if (a && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      toggle(a);
+    }
+  });
+}
+
+// The section's search: the heads (the words of a list) that begin with
+// what one types, folded as the page's search folds, each with its forms
+// and their lines, a few hundred lines at a time.
+var box = document.getElementById('bara');
+var status = document.getElementById('bsonuc');
+var list = document.getElementById('bliste');
+document.getElementById('barama').hidden = false;
+var PAGE = 300, found = [], shown = 0, shownLines = 0;
+// The number of occurrences of form `f`: of the digits that end a number,
+// one in three.
+function countOf(f) {
+  read();
+  var ends = 0;
+  for (var i = begins[f], end = begins[f + 1] - 1; i < end; ++i) {
+    if (digit[occurrences.charCodeAt(i)] < 32) ++ends;
+  }
+  return ends / 3;
+}
+// Shows the next lines found: a head's name before its first form's, a
+// form's before its first line.
+function more() {
+  var button = list.querySelector('button');
+  if (button) button.remove();
+  var budget = PAGE;
+  while (shown < found.length && budget > 0) {
+    var f = found[shown], h = headOf[f];
+    if (shownLines === 0) {
+      if (isIndex && firstForms[h] === f) {
+        var b = document.createElement('div');
+        b.className = 'bb';
+        b.appendChild(document.createElement('b')).textContent = heads[h];
+        list.appendChild(b);
+      }
+      var title = document.createElement('div');
+      title.className = 'bf';
+      title.textContent = forms[f];
+      list.appendChild(title);
+    }
+    var o = occurrencesOf(f);
+    for (; 3 * shownLines < o.length && budget > 0; ++shownLines, --budget) {
+      list.appendChild(lineElement(o, 3 * shownLines));
+    }
+    if (3 * shownLines >= o.length) {
+      ++shown;
+      shownLines = 0;
+    }
+  }
+  if (shown < found.length) {
+    var next = document.createElement('button');
+    next.type = 'button';
+    next.textContent = 'Daha fazla göster';
+    next.addEventListener('click', more);
+    list.appendChild(next);
+  }
+}
+function search() {
+  read();
+  if (!keys) keys = heads.map(fold);
+  var q = fold(box.value.trim()), lineCount = 0;
+  found = [];
+  shown = 0;
+  shownLines = 0;
+  list.textContent = '';
+  if (q !== '') {
+    for (var h = 0; h < keys.length; ++h) {
+      if (!keys[h].startsWith(q)) continue;
+      for (var f = firstForms[h]; f < firstForms[h + 1]; ++f) {
+        found.push(f);
+        lineCount += countOf(f);
+      }
+    }
+    more();
+  }
+  status.textContent = q === '' ? '' : found.length > 0 ? lineCount + ' satır' : 'Sonuç yok';
+  root.dataset.baglam = q;
+}
+var timer = 0;
+box.addEventListener('input', function () {
+  clearTimeout(timer);
+  timer = setTimeout(search, 200);
+});
+box.addEventListener('keydown', function (e) {
+  if (e.key === 'Enter') { clearTimeout(timer); search(); }
+});
+})();
+)";
+
+/// Appends the program's `bytes` as UTF-8 to a text block of the page,
+/// with "<" as U+E000 and a tab or a line break as a space.
+void AppendBlockText(std::string_view bytes, const CharacterBytes& characters, std::string& out) {
+  const size_t from = out.size();
+  AppendProgramText(bytes, characters, out);
+  if (out.find_first_of("<\t\n\r", from) == std::string::npos) return;
+  std::string masked;
+  for (size_t k = from; k < out.size(); ++k) {
+    const char c = out[k];
+    if (c == '<') {
+      masked += "\xEE\x80\x80";
+    } else {
+      masked += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    }
+  }
+  out.resize(from);
+  out += masked;
+}
+
+/// Appends `n` in the digits of the occurrences' block: base 32, most
+/// significant first, each digit but the last from MORE, the last from
+/// DIGITS (the script's names).
+void AppendOccurrenceNumber(uint64_t n, std::string& out) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  static constexpr char kMore[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%*+";
+  char reversed[16];
+  int count = 0;
+  reversed[count++] = kDigits[n % 32];
+  for (n /= 32; n > 0; n /= 32) reversed[count++] = kMore[n % 32];
+  while (count > 0) out += reversed[--count];
+}
+
+/// The concordance's blocks: the occurrences go into the page as the walk
+/// hands them over; the heads and forms, and each text line once (known by
+/// where it begins), are kept for the blocks after.
+class ConcordanceBlocks final : public Concordance::Visitor {
+ public:
+  ConcordanceBlocks(const CharacterBytes& characters, bool tilde_forms, PageWriter& page)
+      : characters_(characters), tilde_forms_(tilde_forms), page_(page) {}
+
+  void Head(std::string_view head) override {
+    entries_ += '\t';
+    AppendBlockText(head, characters_, entries_);
+    entries_ += '\n';
+  }
+  void Form(std::string_view form) override {
+    if (forms_++ > 0) page_.Markup("\n");
+    if (tilde_forms_) {
+      std::string shown;
+      AppendBlockText(form, characters_, shown);
+      entries_ += TildeForm(shown);
+    } else {
+      AppendBlockText(form, characters_, entries_);
+    }
+    entries_ += '\n';
+  }
+  void Line(const ConcordanceLine& line) override {
+    const auto [known, added] =
+        line_ids_.try_emplace(line.before.data(), static_cast<uint32_t>(line_ids_.size()));
+    if (added) {
+      AppendBlockText(line.location, characters_, lines_);
+      lines_ += '\t';
+      AppendBlockText(line.before, characters_, lines_);
+      AppendBlockText(line.word, characters_, lines_);
+      AppendBlockText(line.after, characters_, lines_);
+      lines_ += '\n';
+    }
+    occurrence_.clear();
+    AppendOccurrenceNumber(known->second, occurrence_);
+    AppendOccurrenceNumber(line.before.size(), occurrence_);
+    AppendOccurrenceNumber(line.word.size(), occurrence_);
+    page_.Markup(occurrence_);
+  }
+
+  /// Ends the occurrences' block, and writes the other two.
+  void Finish() {
+    if (forms_ > 0) page_.Markup("\n");
+    page_.Markup("</script>\n<script type=\"text/plain\" id=\"bg-madde\">");
+    page_.Markup(entries_);
+    page_.Markup("</script>\n<script type=\"text/plain\" id=\"bg-satir\">");
+    if (!lines_.empty()) lines_.pop_back();  // the line break after the last line
+    page_.Markup(lines_);
+    page_.Markup("</script>\n");
+  }
+
+ private:
+  const CharacterBytes& characters_;
+  const bool tilde_forms_;
+  PageWriter& page_;
+  size_t forms_ = 0;
+  std::string entries_;
+  std::string lines_;
+  std::unordered_map<const char*, uint32_t> line_ids_;
+  std::string occurrence_;
+};
+
+/// The link of the bar on top to the concordance's section.
+void WriteConcordanceLink(PageWriter& page) {
+  page.Markup("<nav class=\"bolum\" aria-label=\"Bölümler\"><a href=\"#baglam\">Bağlam</a></nav>");
+}
+
+/// The concordance's section, its search box and its blocks; empty, or
+/// what went wrong.
+std::string WriteConcordance(const Concordance& concordance, bool tilde_forms, PageWriter& page) {
+  page.Markup(
+      "<section id=\"baglam\"><h2>Bağlam</h2>\n<div id=\"barama\" hidden><input type=\"search\" "
+      "id=\"bara\" placeholder=\"Ara\" autocomplete=\"off\" spellcheck=\"false\" "
+      "aria-label=\"Bağlamda ara\"><span id=\"bsonuc\" aria-live=\"polite\"></span></div>\n"
+      "<div id=\"bliste\"></div>\n</section>\n"
+      "<script type=\"text/plain\" id=\"bg-yer\">");
+  ConcordanceBlocks blocks(concordance.characters(), tilde_forms, page);
+  const bool whole = concordance.Walk(blocks);
+  blocks.Finish();
+  return whole ? std::string() : std::string("bellek yetmedi");
+}
+
+/// The concordance's script, with the width of the text shown before and
+/// after a word.
+std::string ConcordanceScript() {
+  std::string script(kConcordanceScript);
+  const size_t at = script.find("CONTEXT");
+  script.replace(at, 7, std::to_string(2 * kConcordanceContext));
+  return script;
+}
+
 }  // namespace
 
 std::vector<SearchFold> SearchFolds(const Alphabet& alphabet, bool index_program) {
@@ -637,28 +1075,39 @@ std::vector<RankPoint> RankFrequencyPoints(const ListText& list) {
 
 std::string WriteIndexHtml(const IndexText& index, const DocumentInfo& info, OutputFile& out) {
   const Alphabet& alphabet = info.alphabet != nullptr ? *info.alphabet : Alphabet::BuiltIn();
+  const bool with_concordance = info.concordance != nullptr;
   PageWriter page(out);
-  WriteHead(info.title, "Dizin", page,
-            info.glossary != nullptr ? kMeaningStyle : std::string_view());
+  std::string more_style;
+  if (info.glossary != nullptr) more_style += kMeaningStyle;
+  if (with_concordance) more_style += kConcordanceStyle;
+  WriteHead(info.title, "Dizin", page, more_style);
   page.Markup("<p class=\"sira\">");
   page.Text(index.alphabet_line);
   page.Markup("</p>\n<div id=\"ust\">");
   WriteLetterBar(index, page);
+  if (with_concordance) WriteConcordanceLink(page);
   WriteSearchBox("Madde başlarında ara", page);
   page.Markup("</div>\n");
-  WriteHeads(index, info.tilde_forms, info.glossary, page);
+  WriteHeads(index, info.tilde_forms, info.glossary, with_concordance, page);
   WriteProblems(index, page);
   page.Markup("<section id=\"toplam\">\n");
   WriteTotals(index.totals, page);
   page.Markup("</section>\n");
-  WriteScript(alphabet, true, page);
-  return {};
+  if (!with_concordance) {
+    WriteScript(alphabet, true, page);
+    return {};
+  }
+  std::string error = WriteConcordance(*info.concordance, info.tilde_forms, page);
+  WriteScript(alphabet, true, page, ConcordanceScript());
+  return error;
 }
 
 std::string WriteListHtml(const ListText& list, const DocumentInfo& info, OutputFile& out) {
   const Alphabet& alphabet = info.alphabet != nullptr ? *info.alphabet : Alphabet::BuiltIn();
   PageWriter page(out);
-  WriteHead(info.title, "Sıklık listesi", page);
+  const bool with_concordance = info.concordance != nullptr;
+  WriteHead(info.title, "Sıklık listesi", page,
+            with_concordance ? kConcordanceStyle : std::string_view());
   page.Markup("<section id=\"ozet\">\n");
   WriteTotals(list.totals, page);
   page.Markup("<p>Bir kez geçen kelime: ");
@@ -678,14 +1127,20 @@ std::string WriteListHtml(const ListText& list, const DocumentInfo& info, Output
   }
   WritePlot(RankFrequencyPoints(list), page);
   page.Markup("</section>\n<div id=\"ust\">");
+  if (with_concordance) WriteConcordanceLink(page);
   WriteSearchBox("Kelimelerde ara", page);
   page.Markup(
       "<table id=\"bas\"><tr><th aria-sort=\"ascending\"><button type=\"button\" "
       "data-sutun=\"kelime\">Kelime</button><th aria-sort=\"none\"><button type=\"button\" "
       "data-sutun=\"sayi\">Sayı</button></table></div>\n");
   WriteRows(list, page);
-  WriteScript(alphabet, false, page);
-  return {};
+  if (!with_concordance) {
+    WriteScript(alphabet, false, page);
+    return {};
+  }
+  std::string error = WriteConcordance(*info.concordance, false, page);
+  WriteScript(alphabet, false, page, ConcordanceScript());
+  return error;
 }
 
 }  // namespace kavinta

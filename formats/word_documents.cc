@@ -2,6 +2,8 @@
 // from their text files as read back (text_files.h).
 #include <string>
 
+#include "formats/concordance.h"
+#include "formats/concordance_text.h"
 #include "formats/documents.h"
 #include "formats/docx.h"
 #include "formats/glossary.h"
@@ -58,10 +60,72 @@ void WriteTotals(const std::vector<TotalLine>& totals, DocxDocument& doc) {
   }
 }
 
+/// The concordance's table: a row across it for each head and each form,
+/// then a row for each of the form's lines. Each row goes into the document
+/// as it comes.
+class ConcordanceTable final : public Concordance::Visitor {
+ public:
+  ConcordanceTable(const CharacterBytes& characters, bool tilde_forms, DocxDocument& doc)
+      : characters_(characters), tilde_forms_(tilde_forms), doc_(doc) {}
+
+  void Head(std::string_view head) override {
+    doc_.TableSpanRow(Style::kContextHead, Utf8(head, 0));
+  }
+  void Form(std::string_view form) override {
+    const std::string& shown = Utf8(form, 0);
+    doc_.TableSpanRow(Style::kContextForm, tilde_forms_ ? TildeForm(shown) : shown);
+  }
+  void Line(const ConcordanceLine& line) override {
+    const size_t width = kConcordanceContext;
+    const std::string_view cells[] = {Utf8(line.location, 0),
+                                      Utf8(ContextBefore(line.before, width), 1),
+                                      Utf8(line.word, 2), Utf8(ContextAfter(line.after, width), 3)};
+    doc_.TableRow(cells);
+  }
+
+ private:
+  /// `bytes` as UTF-8, in the k-th of the buffers kept for a row's cells.
+  const std::string& Utf8(std::string_view bytes, size_t k) {
+    cells_[k].clear();
+    AppendProgramText(bytes, characters_, cells_[k]);
+    return cells_[k];
+  }
+
+  const CharacterBytes& characters_;
+  const bool tilde_forms_;
+  DocxDocument& doc_;
+  std::string cells_[4];
+};
+
+/// The concordance from a page of its own, under its heading: a table of
+/// the location, the text before the word (aligned right, so that the
+/// words stand in a column), the word in bold and the text after it.
+/// Empty, or what went wrong.
+std::string WriteConcordance(const Concordance& concordance, bool tilde_forms, DocxDocument& doc) {
+  doc.Paragraph(Style::kLetterHeading, "Bağlam", true);
+  // 2 cm, 6 cm, 3 cm and 5 cm: the page's width within its margins.
+  const DocxDocument::Column columns[] = {{"Yer", 1134, Style::kContext, false},
+                                          {"Önce", 3402, Style::kContext, true},
+                                          {"Kelime", 1701, Style::kContextWord, false},
+                                          {"Sonra", 2835, Style::kContext, false}};
+  doc.BeginTable(columns);
+  ConcordanceTable table(concordance.characters(), tilde_forms, doc);
+  const bool whole = concordance.Walk(table);
+  doc.EndTable();
+  return whole ? std::string() : std::string("bellek yetmedi");
+}
+
+/// Finishes the document: empty, or what went wrong, the concordance's
+/// failure first.
+std::string Finish(DocxDocument& doc, const std::string& concordance_error) {
+  std::string error = doc.Finish();
+  return concordance_error.empty() ? error : concordance_error;
+}
+
 }  // namespace
 
 std::string WriteIndexDocx(const IndexText& index, const DocumentInfo& info, OutputFile& out) {
-  DocxDocument doc(out, info.title, info.glossary != nullptr);
+  DocxDocument doc(out, info.title, info.glossary != nullptr, info.concordance != nullptr);
   doc.Paragraph(Style::kTitle, info.title);
   doc.Paragraph(Style::kText, index.alphabet_line);
   // The index in two columns, as books print it, on the title's page.
@@ -75,11 +139,15 @@ std::string WriteIndexDocx(const IndexText& index, const DocumentInfo& info, Out
     for (std::string_view problem : index.problems) doc.Paragraph(Style::kText, problem);
   }
   WriteTotals(index.totals, doc);
-  return doc.Finish();
+  std::string concordance_error;
+  if (info.concordance != nullptr) {
+    concordance_error = WriteConcordance(*info.concordance, info.tilde_forms, doc);
+  }
+  return Finish(doc, concordance_error);
 }
 
 std::string WriteListDocx(const ListText& list, const DocumentInfo& info, OutputFile& out) {
-  DocxDocument doc(out, info.title);
+  DocxDocument doc(out, info.title, false, info.concordance != nullptr);
   doc.Paragraph(Style::kTitle, info.title);
   doc.BeginTable("Kelime", "Sayı");
   for (const ListEntry& entry : list.entries) {
@@ -87,7 +155,11 @@ std::string WriteListDocx(const ListText& list, const DocumentInfo& info, Output
   }
   doc.EndTable();
   WriteTotals(list.totals, doc);
-  return doc.Finish();
+  std::string concordance_error;
+  if (info.concordance != nullptr) {
+    concordance_error = WriteConcordance(*info.concordance, false, doc);
+  }
+  return Finish(doc, concordance_error);
 }
 
 }  // namespace kavinta

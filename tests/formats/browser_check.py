@@ -14,8 +14,14 @@ what they must do:
    "reverse": {"page": PATH, "words": [WORD, ...],
                "searches": [{"type": TEXT, "words": [WORD, ...]}, ...]},
    "statistics": {"page": PATH, "lines": [LINE, ...]},
+   "concordance": {"index": PATH, "list": PATH, "links": N,
+                   "clicks": [{"form": FORM, "location": LOC, "rows": [ROW, ...]}, ...],
+                   "searches": [{"type": TEXT, "shown": [ITEM, ...]}, ...],
+                   "list_searches": [{"type": TEXT, "shown": [ITEM, ...]}, ...]},
    "profile": FOLDER, "screenshots": FOLDER}
-Each of "index", "list", "reverse" and "statistics" is checked when given.
+(each part optional, checked when given; a ROW of the concordance is
+[location, before, word, after] as shown, an ITEM such a row or ["bb", HEAD]
+or ["bf", FORM]).
 
 For the index: the title, the letter bar's jump to a letter's section, the
 meanings (in italics, right under their heads, in the page's order), the
@@ -23,7 +29,12 @@ search narrowing the heads as one types. For the list: the rows in the
 list's order, the sorting by each column both ways, the search, the plot's
 points. For the reverse index: the words in order, ending under each
 other, the search by their ends. For a list with its statistics: their
-lines, above the plot. Saves a screenshot of each page. Exits 0 when all holds, 1 with the
+lines, above the plot. For the pages with a concordance: the index's
+locations become links, each showing its lines below its form (the word
+marked, the text before it aligned to it) and hiding them again; the bar's
+link leads to the concordance's section, whose search shows the lines of
+the heads (the words of a list) that begin with what one types, folded.
+Saves a screenshot of each page. Exits 0 when all holds, 1 with the
 failures listed otherwise.
 """
 
@@ -306,6 +317,85 @@ def check_statistics(driver, c, screenshots):
     driver.screenshot(os.path.join(screenshots, "statistics.png"))
 
 
+SHOWN = """
+return Array.from(document.querySelectorAll(arguments[0]))
+    .filter(e => e.tagName !== 'BUTTON')
+    .map(e => e.classList.contains('s') ? Array.from(e.children).map(c => c.textContent)
+                                        : [e.className, e.textContent]);
+"""
+# The link of a location of a form, given an id of its own to be clicked.
+MARK_LINK = """
+const [form, location] = arguments;
+document.querySelectorAll('#tikla').forEach(a => a.removeAttribute('id'));
+const a = Array.from(document.querySelectorAll('#dizin a.y')).find(a =>
+    a.parentElement.firstChild.textContent === form + ' ' && a.textContent === location);
+if (a) a.id = 'tikla';
+return !!a;
+"""
+
+
+def check_concordance(driver, c, screenshots):
+    driver.open(c["index"])
+    links = wait_for(lambda: driver.run("return document.querySelectorAll('#dizin a.y').length"),
+                     c["links"])
+    check(links == c["links"], "concordance: %d locations are links, not %d" % (links, c["links"]))
+    for click in c["clicks"]:
+        what = "concordance: %s %s" % (click["form"], click["location"])
+        if not check(driver.run(MARK_LINK, click["form"], click["location"]),
+                     what + ": no such link"):
+            continue
+        driver.click("#tikla")
+        panel = "p:has(> #tikla) + .kw > .s"
+        rows = wait_for(lambda: driver.run(SHOWN, panel), click["rows"])
+        check(rows == click["rows"], "%s shows %r, not %r" % (what, rows, click["rows"]))
+        # The word marked and shown, the text before it ending where it
+        # begins (aligned right), the text after it beginning where it ends.
+        placed = driver.run(
+            "return Array.from(document.querySelectorAll(arguments[0])).map(r => {"
+            " const [where, before, word, after] = Array.from(r.children)"
+            "     .map(e => e.getBoundingClientRect());"
+            " const mark = r.children[2];"
+            " return mark.tagName === 'MARK' && mark.checkVisibility()"
+            "     && getComputedStyle(mark).backgroundColor !== 'rgba(0, 0, 0, 0)'"
+            "     && Math.abs(before.right - word.left) < 12 && Math.abs(word.right - after.left) < 12"
+            "     && where.right <= before.left + 1; })", panel)
+        check(placed == [True] * len(click["rows"]), "%s: the lines are laid out as %r" %
+              (what, placed))
+        if click.get("screenshot"):
+            driver.screenshot(os.path.join(screenshots, "concordance-index.png"))
+        driver.click("#tikla")
+        rows = wait_for(lambda: driver.run(SHOWN, panel), [])
+        check(rows == [], "%s: a second click hides its lines (%r)" % (what, rows))
+
+    # The bar's link to the section.
+    driver.click("nav.bolum a")
+    hash_now = wait_for(lambda: driver.run("return location.hash"), "#baglam")
+    check(hash_now == "#baglam", "concordance: the bar's link leads to %r" % hash_now)
+    top = driver.run("return [document.getElementById('baglam').getBoundingClientRect().top,"
+                     " document.getElementById('ust').getBoundingClientRect().bottom]")
+    check(top[1] - 2 <= top[0] <= top[1] + 30, "concordance: the section's top %s, the bar's %s" %
+          (top[0], top[1]))
+    for k, s in enumerate(c["searches"]):
+        driver.type("#bara", s["type"])
+        shown = wait_for(lambda: driver.run(SHOWN, "#bliste > *"), s["shown"])
+        check(shown == s["shown"], "concordance: typing %r shows %r, not %r" %
+              (s["type"], shown, s["shown"]))
+        if k == 0:
+            driver.screenshot(os.path.join(screenshots, "concordance-search.png"))
+        driver.type("#bara", BACKSPACE * len(s["type"]))
+        wait_for(lambda: driver.run(SHOWN, "#bliste > *"), [])
+
+    driver.open(c["list"])
+    for s in c["list_searches"]:
+        driver.type("#bara", s["type"])
+        shown = wait_for(lambda: driver.run(SHOWN, "#bliste > *"), s["shown"])
+        check(shown == s["shown"], "concordance of the list: typing %r shows %r, not %r" %
+              (s["type"], shown, s["shown"]))
+        driver.screenshot(os.path.join(screenshots, "concordance-list.png"))
+        driver.type("#bara", BACKSPACE * len(s["type"]))
+        wait_for(lambda: driver.run(SHOWN, "#bliste > *"), [])
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -342,6 +432,8 @@ def main():
             check_reverse(driver, checks["reverse"], screenshots)
         if "statistics" in checks:
             check_statistics(driver, checks["statistics"], screenshots)
+        if "concordance" in checks:
+            check_concordance(driver, checks["concordance"], screenshots)
     finally:
         if driver is not None:
             driver.quit()

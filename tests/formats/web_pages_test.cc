@@ -11,6 +11,7 @@
 #include "formats/documents.h"
 #include "formats/glossary.h"
 #include "run/text_output.h"
+#include "tests/formats/table_concordance.h"
 #include "tests/harness.h"
 
 namespace kavinta {
@@ -337,6 +338,269 @@ TEST(WebPagesTest, TheListPageShowsTheListInOrder) {
   EXPECT_NE(page.find("68,100,"), std::string::npos);
 }
 
+// --- The concordance -----------------------------------------------------------
+
+// The index of kIndexLines (with a head under ı and one under i) and the
+// lines of its text, for the pages with a concordance.
+const std::vector<std::string> kConcordanceIndexLines = {
+    "Dizin",
+    "",
+    "Sıra: a b c ç d e f g ğ h ı i j k l m n o ö p r s ş t u ü v y z",
+    "",
+    "çay",
+    "\tç. 2",
+    "\t[=1]",
+    "ev",
+    "\te. 1",
+    "\te.+de 2, 11",
+    "\t[=3]",
+    "gel",
+    "\tg. 1, 1, 2",
+    "\tg.+di 12a, 12a, 12a, 13b",
+    "\t[=7]",
+    "ılık",
+    "\tı. 3",
+    "\t[=1]",
+    "İzmir",
+    "\tİ. 3, 11",
+    "\t[=2]",
+    "",
+    "",
+    "Toplam kelime:\t14",
+};
+
+/// The text's lines: one with characters that markup and a script would
+/// take for their own (2), one whose text before a word is longer than the
+/// page shows (13b).
+const std::vector<TableConcordance::TextLine> kConcordanceText = {
+    {"1", "Ev gel, gel dedi."},
+    {"2", "Bir çay evde <b> & </script> gel"},
+    {"3", "Ilık bir günde İzmir limanı."},
+    {"11", "evde İzmir"},
+    {"12a", "geldi geldi geldi"},
+    {"13b", "Uzun bir yolculuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet geldi."},
+};
+
+TableConcordance IndexConcordance() {
+  return TableConcordance(
+      CharacterBytes::Windows1254(), kConcordanceText,
+      {{"çay", "ç.", {{1, "çay"}}},
+       {"ev", "e.", {{0, "Ev"}}},
+       {"", "e.+de", {{1, "evde"}, {3, "evde"}}},
+       {"gel", "g.", {{0, "gel", 0}, {0, "gel", 1}, {1, "gel"}}},
+       {"", "g.+di", {{4, "geldi", 0}, {4, "geldi", 1}, {4, "geldi", 2}, {5, "geldi"}}},
+       {"ılık", "ı.", {{2, "Ilık"}}},
+       {"İzmir", "İ.", {{2, "İzmir"}, {3, "İzmir"}}}});
+}
+
+/// The text of the page's block `id` (a script element of plain text).
+std::string Block(const std::string& page, const std::string& id) {
+  const std::string open =
+      std::string("<script type=\"text/plain\" id=\"").append(id).append("\">");
+  const size_t at = page.find(open);
+  if (at == std::string::npos) return "";
+  const size_t from = at + open.size();
+  return page.substr(from, page.find("</script>", from) - from);
+}
+
+std::vector<std::string> Split(const std::string& text, char at) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t end; (end = text.find(at, from)) != std::string::npos; from = end + 1) {
+    parts.push_back(text.substr(from, end - from));
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+/// Where the `n`th character of UTF-8 text begins (each character of the
+/// program a code point, and one unit of the page's script).
+size_t ByteOfCharacter(const std::string& utf8, size_t n) {
+  size_t at = 0;
+  for (; at < utf8.size(); ++at) {
+    if ((static_cast<uint8_t>(utf8[at]) & 0xC0) != 0x80 && n-- == 0) break;
+  }
+  return at;
+}
+
+/// The occurrences of the page's block, a line each: the location, the
+/// text before the word, the word and the text after, "|" between; a
+/// form's occurrences after a line "form NAME" (the blocks' forms).
+std::vector<std::string> PageOccurrences(const std::string& page) {
+  const std::string digits = "0123456789abcdefghijklmnopqrstuv";
+  const std::string more = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%*+";
+  std::vector<std::string> lines = Split(Block(page, "bg-satir"), '\n');
+  for (std::string& line : lines) {  // U+E000 back to "<"
+    std::string unmasked;
+    for (size_t k = 0; k < line.size(); ++k) {
+      const bool mask = line.compare(k, 3, "\xEE\x80\x80") == 0;
+      unmasked += mask ? '<' : line[k];
+      if (mask) k += 2;
+    }
+    line = unmasked;
+  }
+  std::vector<std::string> forms;
+  for (const std::string& entry : Split(Block(page, "bg-madde"), '\n')) {
+    if (!entry.empty() && entry[0] != '\t') forms.push_back(entry);
+  }
+  std::vector<std::string> out;
+  const std::vector<std::string> occurrences = Split(Block(page, "bg-yer"), '\n');
+  for (size_t f = 0; f < forms.size() && f < occurrences.size(); ++f) {
+    out.push_back(std::string("form ").append(forms[f]));
+    std::vector<size_t> numbers;
+    size_t value = 0;
+    for (const char c : occurrences[f]) {
+      if (more.find(c) != std::string::npos) {
+        value = value * 32 + more.find(c);
+      } else {
+        numbers.push_back(value * 32 + digits.find(c));
+        value = 0;
+      }
+    }
+    for (size_t k = 0; k + 2 < numbers.size(); k += 3) {
+      const std::string& line = lines.at(numbers[k]);
+      const size_t tab = line.find('\t');
+      const std::string text = line.substr(tab + 1);
+      const size_t start = ByteOfCharacter(text, numbers[k + 1]);
+      const size_t end = ByteOfCharacter(text, numbers[k + 1] + numbers[k + 2]);
+      out.push_back(line.substr(0, tab) + "|" + text.substr(0, start) + "|" +
+                    text.substr(start, end - start) + "|" + text.substr(end));
+    }
+  }
+  return out;
+}
+
+// The page holds each text line once, and each occurrence as where its
+// word stands in its line: read back, every form's occurrences are its
+// lines in the walk's order, the word where the concordance has it. A
+// line's "<" never ends the script element that holds it.
+TEST(WebPagesTest, TheConcordanceIsKeptAsLinesAndOccurrences) {
+  const std::string text = Lines(kConcordanceIndexLines);
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  const TableConcordance concordance = IndexConcordance();
+  DocumentInfo info;
+  info.title = "ornek";
+  info.concordance = &concordance;
+  const std::string page = IndexPage(index, info);
+  EXPECT_EQ(PageOccurrences(page),
+            (std::vector<std::string>{
+                "form ç.",
+                "2|Bir |çay| evde <b> & </script> gel",
+                "form e.",
+                "1||Ev| gel, gel dedi.",
+                "form e.+de",
+                "2|Bir çay |evde| <b> & </script> gel",
+                "11||evde| İzmir",
+                "form g.",
+                "1|Ev |gel|, gel dedi.",
+                "1|Ev gel, |gel| dedi.",
+                "2|Bir çay evde <b> & </script> |gel|",
+                "form g.+di",
+                "12a||geldi| geldi geldi",
+                "12a|geldi |geldi| geldi",
+                "12a|geldi geldi |geldi|",
+                "13b|Uzun bir yolculuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet "
+                "|geldi|.",
+                "form ı.",
+                "3||Ilık| bir günde İzmir limanı.",
+                "form İ.",
+                "3|Ilık bir günde |İzmir| limanı.",
+                "11|evde |İzmir|",
+            }));
+  EXPECT_EQ(Split(Block(page, "bg-satir"), '\n').size(), kConcordanceText.size())
+      << "each line once";
+  EXPECT_EQ(Block(page, "bg-madde"),
+            "\tçay\nç.\n\tev\ne.\ne.+de\n\tgel\ng.\ng.+di\n\tılık\nı.\n"
+            "\tİzmir\nİ.\n");
+  EXPECT_EQ(Occurrences(page, "</script>"), 4u) << "three blocks and the script";
+  // Each head tells its first form, by which its locations find their lines.
+  EXPECT_TRUE(InOrder(page, {"<div data-f=\"0\"><b>çay</b>", "<div data-f=\"1\"><b>ev</b>",
+                             "<div data-f=\"3\"><b>gel</b>", "<div data-f=\"5\"><b>ılık</b>",
+                             "<div data-f=\"6\"><b>İzmir</b>"}));
+  EXPECT_TRUE(InOrder(page, {"<div id=\"ust\">", "<a href=\"#baglam\">Bağlam</a>",
+                             "<section id=\"toplam\">", "<section id=\"baglam\"><h2>Bağlam</h2>",
+                             "id=\"bg-yer\"", "id=\"bg-madde\"", "id=\"bg-satir\"", "<script>"}));
+  // With tilde forms, the forms as the index prints them.
+  info.tilde_forms = true;
+  EXPECT_EQ(Block(IndexPage(index, info), "bg-madde"),
+            "\tçay\n~\n\tev\n~\n~+de\n\tgel\n~\n~+di\n\tılık\n~\n\tİzmir\n~\n");
+}
+
+// The list's page: its words are the forms, under no heads; its rows stay
+// as they were.
+TEST(WebPagesTest, TheListsConcordanceHasAFormForEachWord) {
+  const std::string text = Lines({"çay\t1", "geldi\t4", "", "", "Toplam kelime:\t5"});
+  const ListText list = ReadListText(text);
+  const TableConcordance concordance(
+      CharacterBytes::Windows1254(), kConcordanceText,
+      {{"", "çay", {{1, "çay"}}},
+       {"", "geldi", {{4, "geldi", 0}, {4, "geldi", 1}, {4, "geldi", 2}, {5, "geldi"}}}});
+  DocumentInfo info;
+  info.title = "sayım";
+  info.concordance = &concordance;
+  const std::string page = ListPage(list, info);
+  EXPECT_EQ(Block(page, "bg-madde"), "çay\ngeldi\n");
+  EXPECT_EQ(PageOccurrences(page),
+            (std::vector<std::string>{
+                "form çay", "2|Bir |çay| evde <b> & </script> gel", "form geldi",
+                "12a||geldi| geldi geldi", "12a|geldi |geldi| geldi", "12a|geldi geldi |geldi|",
+                "13b|Uzun bir yolculuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet "
+                "|geldi|."}));
+  EXPECT_TRUE(InOrder(page, {"<div id=\"ust\">", "<a href=\"#baglam\">Bağlam</a>",
+                             "<tr><td>çay\t<td>1\n<tr><td>geldi\t<td>4\n",
+                             "<section id=\"baglam\">", "id=\"bg-yer\""}));
+}
+
+// Without a concordance the pages are as they were before there was one:
+// the page with one is that page with its parts added, and nothing else
+// changed.
+TEST(WebPagesTest, AConcordanceAddsItsPartsAndChangesNothingElse) {
+  const std::string text = Lines(kConcordanceIndexLines);
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  const TableConcordance concordance = IndexConcordance();
+  DocumentInfo info;
+  info.title = "ornek";
+  const std::string without = IndexPage(index, info);
+  info.concordance = &concordance;
+  const std::string with = IndexPage(index, info);
+  EXPECT_EQ(without.find("baglam"), std::string::npos);
+  EXPECT_EQ(without.find("data-f"), std::string::npos);
+  const auto plain = [](const std::string& page) {
+    std::string rest = Without(page, "\nnav.bolum", "</style>");
+    rest = Without(rest, "<nav class=\"bolum\"", "<div id=\"arama\"");
+    rest = Without(rest, " data-f=\"", ">");
+    rest = Without(rest, "<section id=\"baglam\">", "<script>\nvar FOLDS");
+    return Without(rest,
+                   "\n(function () {\n'use strict';\nvar root = document.documentElement;\n"
+                   "var folds = new Map();",
+                   "</script>");
+  };
+  EXPECT_EQ(plain(with), without);
+  const std::string list_text = Lines({"çay\t1", "", "", "Toplam kelime:\t1"});
+  const ListText list = ReadListText(list_text);
+  info.concordance = nullptr;
+  const std::string list_without = ListPage(list, info);
+  info.concordance = &concordance;
+  EXPECT_EQ(plain(ListPage(list, info)), list_without);
+}
+
+// A walk that stops (no memory) gives the memory's message, and a page
+// that still ends as a page.
+TEST(WebPagesTest, AWalkThatStopsGivesTheMemoryMessage) {
+  const std::string text = Lines(kConcordanceIndexLines);
+  const IndexText index = ReadIndexText(text, "", Alphabet::BuiltIn());
+  TableConcordance concordance = IndexConcordance();
+  concordance.StopAfter(4);
+  DocumentInfo info;
+  info.title = "ornek";
+  info.concordance = &concordance;
+  GatheredOutput out;
+  EXPECT_EQ(WriteIndexHtml(index, info, out), "bellek yetmedi");
+  const std::string page = out.Text();
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+  EXPECT_EQ(PageOccurrences(page).size(), 4u + 4u) << "four forms begun, four lines";
+}
+
 // --- In a browser ------------------------------------------------------------
 
 #ifndef _WIN32
@@ -459,6 +723,103 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
       "}, {\"type\": \"ş\", \"words\": " + Quoted({"şu"}) +
       "}, {\"type\": \"GE\", \"words\": " + Quoted({"gece", "gel"}) + "}]}, \"profile\": \"" +
       dir.path() + "\", \"screenshots\": \"" + screenshots + "\"}";
+  WriteFileBytes("checks.json", checks);
+  const std::string command =
+      std::string(kPython) + " '" + SourceFile("tests/formats/browser_check.py") + "' checks.json";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "see the lines above";
+#endif
+}
+
+// The concordance in headless Chromium (tests/formats/browser_check.py):
+// each location of the index a link that shows its lines below its form,
+// the word marked between the text before it (aligned to it, cut at its
+// start when long) and the text after it, a repeated location each of its
+// lines, and hides them again; the bar's link to the concordance's
+// section, whose search folds as the page's ("i" finds İzmir, "ı" ılık)
+// and shows each head's forms with their lines; the list's too. Markup
+// and a script's end in a line stay text.
+TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no browser under Wine";
+#else
+  for (const char* tool : {kChromium, kChromedriver, kPython}) {
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not here";
+  }
+  const std::string screenshots = ScreenshotFolder();
+  ScopedTempDir dir;
+  const std::string index_text = Lines(kConcordanceIndexLines);
+  const IndexText index = ReadIndexText(index_text, "", Alphabet::BuiltIn());
+  const TableConcordance index_concordance = IndexConcordance();
+  DocumentInfo info;
+  info.title = "bağlam";
+  info.concordance = &index_concordance;
+  GatheredOutput index_page;
+  EXPECT_EQ(WriteIndexHtml(index, info, index_page), "");
+  WriteFileBytes("baglamDizin.html", index_page.Text());
+
+  const std::string list_text =
+      Lines({"çay\t1", "evde\t2", "geldi\t4", "İzmir\t2", "", "", "Toplam kelime:\t9"});
+  const ListText list = ReadListText(list_text);
+  const TableConcordance list_concordance(
+      CharacterBytes::Windows1254(), kConcordanceText,
+      {{"", "çay", {{1, "çay"}}},
+       {"", "evde", {{1, "evde"}, {3, "evde"}}},
+       {"", "geldi", {{4, "geldi", 0}, {4, "geldi", 1}, {4, "geldi", 2}, {5, "geldi"}}},
+       {"", "İzmir", {{2, "İzmir"}, {3, "İzmir"}}}});
+  info.concordance = &list_concordance;
+  GatheredOutput list_page;
+  EXPECT_EQ(WriteListHtml(list, info, list_page), "");
+  WriteFileBytes("sayimDizin.html", list_page.Text());
+
+  const auto items = [](const std::vector<std::vector<std::string>>& rows) {
+    std::string out = "[";
+    for (const auto& row : rows) out.append(out.size() > 1 ? ", " : "").append(Quoted(row));
+    return out.append("]");
+  };
+  const std::vector<std::string> gel1 = {"1", "Ev ", "gel", ", gel dedi."};
+  const std::vector<std::string> gel2 = {"1", "Ev gel, ", "gel", " dedi."};
+  const std::vector<std::string> gel3 = {"2", "Bir çay evde <b> & </script> ", "gel", ""};
+  const std::vector<std::string> geldi1 = {"12a", "", "geldi", " geldi geldi"};
+  const std::vector<std::string> geldi2 = {"12a", "geldi ", "geldi", " geldi"};
+  const std::vector<std::string> geldi3 = {"12a", "geldi geldi ", "geldi", ""};
+  // The page shows 60 characters on either side of a word.
+  const std::vector<std::string> geldi4 = {
+      "13b", "…culuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet ", "geldi", "."};
+  const std::vector<std::string> izmir1 = {"3", "Ilık bir günde ", "İzmir", " limanı."};
+  const std::vector<std::string> izmir2 = {"11", "evde ", "İzmir", ""};
+  const std::vector<std::string> evde1 = {"2", "Bir çay ", "evde", " <b> & </script> gel"};
+  const std::vector<std::string> evde2 = {"11", "", "evde", " İzmir"};
+  const std::string clicks =
+      "[{\"form\": \"g.+di\", \"location\": \"12a (3)\", \"screenshot\": true, \"rows\": " +
+      items({geldi1, geldi2, geldi3}) +
+      "}, {\"form\": \"g.+di\", \"location\": \"13b\", \"rows\": " + items({geldi4}) +
+      "}, {\"form\": \"g.\", \"location\": \"1 (2)\", \"rows\": " + items({gel1, gel2}) +
+      "}, {\"form\": \"g.\", \"location\": \"2\", \"rows\": " + items({gel3}) +
+      "}, {\"form\": \"e.+de\", \"location\": \"2\", \"rows\": " + items({evde1}) + "}]";
+  const std::string searches =
+      "[{\"type\": \"i\", \"shown\": " + items({{"bb", "İzmir"}, {"bf", "İ."}, izmir1, izmir2}) +
+      "}, {\"type\": \"ı\", \"shown\": " +
+      items({{"bb", "ılık"}, {"bf", "ı."}, {"3", "", "Ilık", " bir günde İzmir limanı."}}) +
+      "}, {\"type\": \"GE\", \"shown\": " +
+      items({{"bb", "gel"},
+             {"bf", "g."},
+             gel1,
+             gel2,
+             gel3,
+             {"bf", "g.+di"},
+             geldi1,
+             geldi2,
+             geldi3,
+             geldi4}) +
+      "}, {\"type\": \"x\", \"shown\": []}]";
+  const std::string list_searches =
+      "[{\"type\": \"İ\", \"shown\": " + items({{"bf", "İzmir"}, izmir1, izmir2}) +
+      "}, {\"type\": \"ev\", \"shown\": " + items({{"bf", "evde"}, evde1, evde2}) + "}]";
+  const std::string checks =
+      "{\"concordance\": {\"index\": \"baglamDizin.html\", \"list\": \"sayimDizin.html\", "
+      "\"links\": 11, \"clicks\": " +
+      clicks + ", \"searches\": " + searches + ", \"list_searches\": " + list_searches +
+      "}, \"profile\": \"" + dir.path() + "\", \"screenshots\": \"" + screenshots + "\"}";
   WriteFileBytes("checks.json", checks);
   const std::string command =
       std::string(kPython) + " '" + SourceFile("tests/formats/browser_check.py") + "' checks.json";

@@ -19,6 +19,7 @@
 #include "formats/zip_writer.h"
 #include "os/large_memory.h"
 #include "run/text_output.h"
+#include "tests/formats/table_concordance.h"
 #include "tests/harness.h"
 
 namespace kavinta {
@@ -181,18 +182,63 @@ std::vector<std::string> BodyLines(const std::string& xml) {
   return lines;
 }
 
+/// The alphabet of the concordance's text: ā and ḥ, which Windows-1254
+/// lacks, are read as bytes of their own.
+const Alphabet& TranscriptionAlphabet() {
+  static const std::unique_ptr<Alphabet> alphabet =
+      ParsedAlphabet("Sıra: a/ā b c ç d e f g ğ h/ḥ/ḫ ı i j k l m n o ö p r s ş t u ü v y z");
+  return *alphabet;
+}
+
+/// The lines of a small text, for the concordances below: a line with a
+/// word twice (3b), a line that is the word alone (11), lines longer than
+/// the width of the text around a word on either side (12a, 13b).
+const std::vector<TableConcordance::TextLine> kTextLines = {
+    {"2", "Sabah bir çay içtik."},
+    {"3b", "Ḥāl böyle iken ḥāl ne olacak?"},
+    {"7a", "Bütün ḥāller değişti."},
+    {"11", "çay"},
+    {"12a",
+     "1923 yılında bahçede, çayda, çayda ve yine çayda oturup uzun uzun konuştular gece "
+     "boyunca."},
+    {"13b", "Akşamüstü limanda eski dostlarla yine çayda"},
+};
+
+/// The concordance of SmallIndex's first three heads, which are the ones
+/// left in the index it goes with.
+TableConcordance SmallIndexConcordance() {
+  return TableConcordance(
+      TranscriptionAlphabet().characters(), kTextLines,
+      {{"1923", "1.", {{4, "1923"}}},
+       {"çay", "ç.", {{0, "çay"}, {3, "çay"}}},
+       {"", "ç.+de", {{4, "çayda", 0}, {4, "çayda", 1}, {4, "çayda", 2}, {5, "çayda"}}},
+       {"ḥāl", "ḥ.", {{1, "Ḥāl"}, {1, "ḥāl"}}},
+       {"", "ḥ.+ler", {{2, "ḥāller"}}}});
+}
+
+IndexText ConcordanceIndex() {
+  IndexText index = SmallIndex();
+  index.heads.resize(3);
+  index.forms.resize(5);
+  return index;
+}
+
 std::string IndexDocument(const IndexText& index, bool tilde_forms, std::string* error = nullptr,
-                          const Glossary* glossary = nullptr) {
+                          const Glossary* glossary = nullptr,
+                          const Concordance* concordance = nullptr) {
   GatheredOutput out;
-  const DocumentInfo info{"ornek", nullptr, tilde_forms, glossary};
+  DocumentInfo info{"ornek", nullptr, tilde_forms, glossary};
+  info.concordance = concordance;
   const std::string failure = WriteIndexDocx(index, info, out);
   if (error != nullptr) *error = failure;
   return failure.empty() && !out.failed() ? out.Text() : "";
 }
 
-std::string ListDocument(const ListText& list) {
+std::string ListDocument(const ListText& list, const Concordance* concordance = nullptr) {
   GatheredOutput out;
-  EXPECT_EQ(WriteListDocx(list, DocumentInfo{"sıklık", nullptr, false}, out), "");
+  DocumentInfo info{"sıklık", nullptr, false};
+  info.concordance = concordance;
+  EXPECT_EQ(WriteListDocx(list, info, out), "");
   return out.Text();
 }
 
@@ -368,6 +414,133 @@ TEST(WordDocumentsTest, MeaningsFollowTheirHeadsInTheirOwnStyle) {
   }
 }
 
+// --- The concordance -----------------------------------------------------------
+
+// After the index, from a page of its own, the concordance's table under
+// its repeated heading row: a row across the table for each head and each
+// form (with a tilde where the index prints one), then a row for each line:
+// the location, the end of the text before the word (aligned right), the
+// word, the start of the text after it, each at most 30 characters.
+TEST(WordDocumentsTest, TheConcordanceIsATableOfTheLinesAfterTheIndex) {
+  const IndexText index = ConcordanceIndex();
+  const TableConcordance concordance = SmallIndexConcordance();
+  for (const bool tilde : {false, true}) {
+    const auto form = [tilde](const char* shown, const char* tilde_form) {
+      return std::string("row|") + (tilde ? tilde_form : shown);
+    };
+    const std::vector<std::string> table = {
+        "HarfBasligi|Bağlam (new page)",
+        "header|Yer|>Önce|Kelime|Sonra",
+        "row|1923",
+        form("1.", "~"),
+        "row|12a|>|1923| yılında bahçede, çayda, çayda",
+        "row|çay",
+        form("ç.", "~"),
+        "row|2|>Sabah bir |çay| içtik.",
+        "row|11|>|çay|",
+        form("ç.+de", "~+de"),
+        "row|12a|>1923 yılında bahçede, |çayda|, çayda ve yine çayda oturup u",
+        "row|12a|>1923 yılında bahçede, çayda, |çayda| ve yine çayda oturup uzun uzu",
+        "row|12a|>bahçede, çayda, çayda ve yine |çayda| oturup uzun uzun konuştular g",
+        "row|13b|>ü limanda eski dostlarla yine |çayda|",
+        "row|ḥāl",
+        form("ḥ.", "~"),
+        "row|3b|>|Ḥāl| böyle iken ḥāl ne olacak?",
+        "row|3b|>Ḥāl böyle iken |ḥāl| ne olacak?",
+        form("ḥ.+ler", "~+ler"),
+        "row|7a|>Bütün |ḥāller| değişti.",
+        "|",  // a body ends with a paragraph
+    };
+    std::vector<std::string> expected =
+        BodyLines(Parts(IndexDocument(index, tilde))["word/document.xml"]);
+    ASSERT_EQ(expected.back(), "section 1 continuous");
+    expected.insert(expected.end() - 1, table.begin(), table.end());
+    const auto parts = Parts(IndexDocument(index, tilde, nullptr, nullptr, &concordance));
+    ASSERT_TRUE(parts.count("word/document.xml"));
+    EXPECT_EQ(BodyLines(parts.at("word/document.xml")), expected) << "tilde " << tilde;
+  }
+}
+
+// The frequency list's concordance: a row across the table for each word,
+// its lines under it, located by the numbers of their lines.
+TEST(WordDocumentsTest, TheListsConcordanceFollowsTheList) {
+  ListText list;
+  list.entries = {{"çay", 2}, {"ḥāl", 2}};
+  const TableConcordance concordance(
+      TranscriptionAlphabet().characters(), {{"1", "çay mı ḥāl mi"}, {"4", "Ḥāl ve çay"}},
+      {{"", "çay", {{0, "çay"}, {1, "çay"}}}, {"", "ḥāl", {{0, "ḥāl"}, {1, "Ḥāl"}}}});
+  EXPECT_EQ(BodyLines(Parts(ListDocument(list, &concordance))["word/document.xml"]),
+            (std::vector<std::string>{
+                "Baslik|sıklık", "header|Kelime|>Sayı", "row|çay|>2", "row|ḥāl|>2",
+                "HarfBasligi|Bağlam (new page)", "header|Yer|>Önce|Kelime|Sonra", "row|çay",
+                "row|1|>|çay| mı ḥāl mi", "row|4|>Ḥāl ve |çay|", "row|ḥāl",
+                "row|1|>çay mı |ḥāl| mi", "row|4|>|Ḥāl| ve çay", "|", "section 1 continuous"}));
+}
+
+// A concordance adds its styles and its part of the body, and changes
+// nothing else: the document without one is as it was before there were
+// any. The word's column is bold by its style alone.
+TEST(WordDocumentsTest, AConcordanceAddsItsStylesAndChangesNothingElse) {
+  const IndexText index = ConcordanceIndex();
+  const TableConcordance concordance = SmallIndexConcordance();
+  auto without = Parts(IndexDocument(index, false));
+  auto with = Parts(IndexDocument(index, false, nullptr, nullptr, &concordance));
+  const std::string& styles = with["word/styles.xml"];
+  for (const auto& [id, name, run] : {std::tuple{"Baglam", "Bağlam", ""},
+                                      std::tuple{"BaglamKelimesi", "Bağlam Kelimesi", "<w:b/>"},
+                                      std::tuple{"BaglamBasi", "Bağlam Başı", "<w:b/>"},
+                                      std::tuple{"BaglamBicimi", "Bağlam Biçimi", "<w:b/>"}}) {
+    const size_t at = styles.find(std::string("w:styleId=\"") + id + "\"");
+    ASSERT_NE(at, std::string::npos) << id;
+    const std::string declared = styles.substr(at, styles.find("</w:style>", at) - at);
+    EXPECT_NE(declared.find(std::string("<w:name w:val=\"") + name + "\"/>"), std::string::npos);
+    EXPECT_NE(declared.find(run), std::string::npos) << declared;
+    EXPECT_EQ(without["word/styles.xml"].find(id), std::string::npos) << id;
+  }
+  std::string plain_styles = styles;
+  for (size_t at; (at = plain_styles.find("w:styleId=\"Baglam")) != std::string::npos;) {
+    const size_t begin = plain_styles.rfind("<w:style ", at);
+    const size_t end = plain_styles.find("</w:style>", at) + std::string_view("</w:style>").size();
+    plain_styles.erase(begin, end - begin);
+  }
+  EXPECT_EQ(plain_styles, without["word/styles.xml"]);
+  const std::string& body = with["word/document.xml"];
+  const std::string& plain_body = without["word/document.xml"];
+  const size_t concordance_at = body.find("Bağlam");
+  ASSERT_NE(concordance_at, std::string::npos);
+  const size_t paragraph = body.rfind("<w:p>", concordance_at);
+  EXPECT_EQ(body.substr(0, paragraph), plain_body.substr(0, paragraph));
+  EXPECT_EQ(body.substr(body.rfind("<w:sectPr>")),
+            plain_body.substr(plain_body.rfind("<w:sectPr>")));
+  EXPECT_NE(
+      body.find("<w:pStyle w:val=\"BaglamKelimesi\"/></w:pPr><w:r><w:t xml:space=\"preserve\">"
+                "çay</w:t></w:r>"),
+      std::string::npos)
+      << "the word in its style, with no formatting of its own";
+  for (const auto& [name, bytes] : without) {
+    if (name != "word/document.xml" && name != "word/styles.xml") {
+      EXPECT_EQ(with[name], bytes) << name;
+    }
+  }
+}
+
+// A walk that stops (no memory) gives the memory's message; the document
+// is still a whole package, its table cut short.
+TEST(WordDocumentsTest, AWalkThatStopsGivesTheMemoryMessage) {
+  const IndexText index = ConcordanceIndex();
+  TableConcordance concordance = SmallIndexConcordance();
+  concordance.StopAfter(3);
+  GatheredOutput out;
+  DocumentInfo info{"ornek", nullptr, false};
+  info.concordance = &concordance;
+  EXPECT_EQ(WriteIndexDocx(index, info, out), "bellek yetmedi");
+  const std::vector<std::string> lines = BodyLines(Parts(out.Text())["word/document.xml"]);
+  const auto rows = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("row|") && line.find(">") != std::string::npos;
+  });
+  EXPECT_EQ(rows, 3);
+}
+
 // --- Real readers ------------------------------------------------------------
 
 bool Runs(const std::string& command) {
@@ -421,6 +594,18 @@ TEST(WordDocumentsTest, RealReadersOpenBothDocuments) {
   expected += "== list\nKelime|Sayı\n";
   for (const ListEntry& entry : SmallList().entries) {
     expected += std::string(entry.word) + "|" + std::to_string(entry.count) + "\n";
+  }
+  // The concordance's rows, each cell after a "|", as its body gives them.
+  const TableConcordance concordance = SmallIndexConcordance();
+  const std::string with_concordance =
+      IndexDocument(ConcordanceIndex(), false, nullptr, nullptr, &concordance);
+  WriteFileBytes((folder / "concordance.docx").string(), with_concordance);
+  expected += "== concordance\n";
+  for (const std::string& line : BodyLines(Parts(with_concordance)["word/document.xml"])) {
+    if (!line.starts_with("row|") && !line.starts_with("header|")) continue;
+    std::string cells = line.substr(line.find('|'));
+    for (size_t at; (at = cells.find("|>")) != std::string::npos;) cells.erase(at + 1, 1);
+    expected += cells + "\n";
   }
   WriteFileBytes((folder / "expected.txt").string(), expected);
   const std::string command = "/usr/bin/python3 '" + SourceFile("tests/formats/docx_check.py") +
