@@ -344,13 +344,24 @@ bool TextOccurrences::Walk(Visitor& visitor) const {
     for (; k < end; ++k) {
       if (!listed) continue;
       const uint32_t at = starts[order[k] - 1];
-      // Its line: near the line before, as a word's records mostly follow
-      // the text.
-      if (line_starts_[line] > at || line_starts_[line + 1] <= at) {
-        line = static_cast<size_t>(std::upper_bound(line_starts_.begin(), line_starts_.end(), at) -
-                                   line_starts_.begin() - 1);
+      // Its line: at or after the line before, as a word's records mostly
+      // follow the text, found by steps that double; else searched for.
+      if (line_starts_[line] > at) line = 0;
+      if (line_starts_[line + 1] <= at) {
+        size_t low = line + 1, step = 1;
+        while (low + step < lines && line_starts_[low + step] <= at) {
+          low += step;
+          step *= 2;
+        }
+        const size_t high = std::min(lines, low + step);
+        line = static_cast<size_t>(
+            std::upper_bound(line_starts_.begin() + low, line_starts_.begin() + high + 1, at) -
+            line_starts_.begin() - 1);
       }
-      if (line >= lines) continue;  // not in any line: no such record
+      if (line >= lines) {  // not in any line: no such record
+        line = 0;
+        continue;
+      }
       const uint32_t line_start = line_starts_[line];
       const uint32_t line_end = line_starts_[line + 1];
       uint32_t word_end = at;
