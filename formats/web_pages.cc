@@ -628,6 +628,7 @@ nav.bolum{float:right}
 .c a.y{color:inherit;text-decoration:none;cursor:pointer;border-radius:2px}
 .c a.y:hover,.c a.y:focus{color:#04c;text-decoration:underline}
 .c a.y[aria-expanded=true]{background:#fe6}
+.c p.uzun{cursor:pointer}
 .kw,#bliste{display:grid;grid-template-columns:max-content minmax(0,1fr) max-content minmax(0,1fr);
 column-gap:.35em;font-size:.9em;line-height:1.35}
 .kw{margin:.15em 0 .3em 2.2em;padding:.2em .4em;background:#f5f5f0;border-left:3px solid #fe6}
@@ -755,16 +756,30 @@ function lineElement(o, at) {
 }
 
 // The index: each location a form lists becomes a link to its lines once
-// its chunk nears the screen (12a (3): the three lines of 12a).
+// its chunk nears the screen (12a (3): the three lines of 12a). A form of
+// very many locations keeps its text, which is as quick to make links of
+// on the screen: a click on it finds the location it fell on.
+var LONG = 3000;
 var index = document.getElementById('dizin');
 var isIndex = !!index;
+// The number of the form of paragraph `p` in the walk.
+function formOf(p) {
+  var head = p.parentElement, f = +head.dataset.f;
+  for (var q = head.firstElementChild.nextElementSibling; q !== p; q = q.nextElementSibling) {
+    if (q.tagName === 'P' && !q.classList.contains('anlam')) ++f;
+  }
+  return f;
+}
 function linkLocations(chunk) {
   for (var head = chunk.firstElementChild; head; head = head.nextElementSibling) {
-    var f = +head.dataset.f;
     for (var p = head.firstElementChild.nextElementSibling; p; p = p.nextElementSibling) {
-      if (p.tagName !== 'P' || p.className === 'anlam') continue;
-      var form = f++, text = p.textContent, space = text.indexOf(' ');
-      if (space < 0 || p.querySelector('a')) continue;
+      if (p.tagName !== 'P' || p.className !== '') continue;
+      var text = p.textContent, space = text.indexOf(' ');
+      if (space < 0) continue;
+      if (text.length > LONG) {
+        p.className = 'uzun';
+        continue;
+      }
       p.textContent = text.slice(0, space + 1);
       var first = 0;
       text.slice(space + 1).split(', ').forEach(function (location, j) {
@@ -775,7 +790,6 @@ function linkLocations(chunk) {
         a.tabIndex = 0;
         a.setAttribute('role', 'button');
         a.setAttribute('aria-expanded', 'false');
-        a.dataset.f = form;
         a.dataset.i = first;
         a.dataset.n = times;
         a.textContent = location;
@@ -785,11 +799,27 @@ function linkLocations(chunk) {
     }
   }
 }
-// Shows the lines of a location below its form, or hides them again.
-function toggle(a) {
-  var p = a.parentElement, next = p.nextElementSibling;
+// The occurrences of the location at character `offset` of a form's
+// paragraph: [the first, how many]; null off the locations.
+function locationAt(p, offset) {
+  var text = p.textContent, at = text.indexOf(' ') + 1, first = 0;
+  if (at === 0 || offset < at) return null;
+  while (at < text.length) {
+    var end = text.indexOf(', ', at);
+    if (end < 0) end = text.length;
+    var repeat = / \((\d+)\)$/.exec(text.slice(at, end)), times = repeat ? +repeat[1] : 1;
+    if (offset < end + 2) return [first, times];
+    first += times;
+    at = end + 2;
+  }
+  return null;
+}
+// Shows the lines of occurrences [first, first + times) of the form of
+// paragraph `p` below it, or hides them again; `a`: the link clicked.
+function toggle(p, first, times, a) {
+  var next = p.nextElementSibling;
   var open = next && next.classList.contains('kw') ? next : null;
-  var same = open && open.dataset.y === a.dataset.f + ':' + a.dataset.i;
+  var same = open && open.dataset.y === String(first);
   if (open) {
     open.remove();
     p.querySelectorAll('a.y[aria-expanded=true]').forEach(function (b) {
@@ -797,33 +827,66 @@ function toggle(a) {
     });
   }
   if (same) return;
-  var o = occurrencesOf(+a.dataset.f), panel = document.createElement('div');
+  var o = occurrencesOf(formOf(p)), panel = document.createElement('div');
   panel.className = 'kw';
-  panel.dataset.y = a.dataset.f + ':' + a.dataset.i;
-  for (var k = +a.dataset.i, end = k + +a.dataset.n; k < end && 3 * k < o.length; ++k) {
+  panel.dataset.y = first;
+  for (var k = first; k < first + times && 3 * k < o.length; ++k) {
     panel.appendChild(lineElement(o, 3 * k));
   }
   p.after(panel);
-  a.setAttribute('aria-expanded', 'true');
+  if (a) a.setAttribute('aria-expanded', 'true');
+}
+// A click on a long form's text: the character it fell on.
+function clickedOffset(p, e) {
+  var node = null, offset = 0;
+  if (document.caretPositionFromPoint) {
+    var place = document.caretPositionFromPoint(e.clientX, e.clientY);
+    if (place) node = place.offsetNode, offset = place.offset;
+  } else if (document.caretRangeFromPoint) {
+    var range = document.caretRangeFromPoint(e.clientX, e.clientY);
+    if (range) node = range.startContainer, offset = range.startOffset;
+  }
+  if (!node || !p.contains(node)) return -1;
+  for (var t = p.firstChild; t && t !== node; t = t.nextSibling) offset += t.textContent.length;
+  return offset;
 }
 if (index) {
+  // The chunks come near in numbers after a jump or a search: their links
+  // are made in short slices, so that the page never freezes meanwhile.
+  var waiting = [], linking = false, slices = new MessageChannel();
+  slices.port1.onmessage = function () {
+    var until = performance.now() + 8;
+    while (waiting.length > 0 && performance.now() < until) linkLocations(waiting.pop());
+    linking = waiting.length > 0;
+    if (linking) slices.port2.postMessage(0);
+  };
   var near = new IntersectionObserver(function (entries) {
     entries.forEach(function (e) {
       if (!e.isIntersecting) return;
       near.unobserve(e.target);
-      linkLocations(e.target);
+      waiting.push(e.target);
     });
-  }, {rootMargin: '100% 0px'});
+    if (!linking && waiting.length > 0) {
+      linking = true;
+      slices.port2.postMessage(0);
+    }
+  }, {rootMargin: '50% 0px'});
   index.querySelectorAll('.c').forEach(function (c) { near.observe(c); });
   index.addEventListener('click', function (e) {
     var a = e.target.closest('a.y');
-    if (a) toggle(a);
+    if (a) {
+      toggle(a.parentElement, +a.dataset.i, +a.dataset.n, a);
+      return;
+    }
+    var p = e.target.closest('p.uzun');
+    var found = p && locationAt(p, clickedOffset(p, e));
+    if (found) toggle(p, found[0], found[1], null);
   });
   index.addEventListener('keydown', function (e) {
     var a = e.target.closest('a.y');
     if (a && (e.key === 'Enter' || e.key === ' ')) {
       e.preventDefault();
-      toggle(a);
+      toggle(a.parentElement, +a.dataset.i, +a.dataset.n, a);
     }
   });
 }

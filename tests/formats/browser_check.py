@@ -332,6 +332,35 @@ const a = Array.from(document.querySelectorAll('#dizin a.y')).find(a =>
 if (a) a.id = 'tikla';
 return !!a;
 """
+# A form of too many locations to be links: its paragraph given an id of
+# its own, a location of it brought to the middle of the screen; where it
+# is on the screen.
+MARK_LONG = """
+const [form, location] = arguments;
+document.querySelectorAll('#tikla-p').forEach(p => p.removeAttribute('id'));
+const p = Array.from(document.querySelectorAll('#dizin p.uzun'))
+    .find(p => p.textContent.startsWith(form + ' '));
+if (!p) return null;
+p.id = 'tikla-p';
+const text = p.firstChild, at = text.data.indexOf(' ' + location + ',') + 1;
+if (at === 0) return null;
+const range = document.createRange();
+range.setStart(text, at);
+range.setEnd(text, at + location.length);
+window.scrollBy(0, range.getBoundingClientRect().top - innerHeight / 2);
+const r = range.getBoundingClientRect();
+return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+"""
+
+
+def click_at(driver, x, y):
+    """A click of the mouse at a point of the screen."""
+    driver.do("POST", "/actions", {"actions": [{
+        "type": "pointer", "id": "fare", "parameters": {"pointerType": "mouse"},
+        "actions": [{"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
+                    {"type": "pointerDown", "button": 0},
+                    {"type": "pointerUp", "button": 0}]}]})
+    driver.do("DELETE", "/actions")
 
 
 def check_concordance(driver, c, screenshots):
@@ -341,11 +370,20 @@ def check_concordance(driver, c, screenshots):
     check(links == c["links"], "concordance: %d locations are links, not %d" % (links, c["links"]))
     for click in c["clicks"]:
         what = "concordance: %s %s" % (click["form"], click["location"])
-        if not check(driver.run(MARK_LINK, click["form"], click["location"]),
-                     what + ": no such link"):
-            continue
-        driver.click("#tikla")
-        panel = "p:has(> #tikla) + .kw > .s"
+        if driver.run(MARK_LINK, click["form"], click["location"]):
+            panel = "p:has(> #tikla) + .kw > .s"
+            press = lambda: driver.click("#tikla")
+        else:
+            deadline = time.time() + WAIT_SECONDS
+            point = driver.run(MARK_LONG, click["form"], click["location"])
+            while point is None and time.time() < deadline:
+                time.sleep(0.05)
+                point = driver.run(MARK_LONG, click["form"], click["location"])
+            if not check(point is not None, what + ": no such link, nor such a long form"):
+                continue
+            panel = "#tikla-p + .kw > .s"
+            press = lambda: click_at(driver, point[0], point[1])
+        press()
         rows = wait_for(lambda: driver.run(SHOWN, panel), click["rows"])
         check(rows == click["rows"], "%s shows %r, not %r" % (what, rows, click["rows"]))
         # The word marked and shown, the text before it ending where it
@@ -363,7 +401,7 @@ def check_concordance(driver, c, screenshots):
               (what, placed))
         if click.get("screenshot"):
             driver.screenshot(os.path.join(screenshots, "concordance-index.png"))
-        driver.click("#tikla")
+        press()
         rows = wait_for(lambda: driver.run(SHOWN, panel), [])
         check(rows == [], "%s: a second click hides its lines (%r)" % (what, rows))
 

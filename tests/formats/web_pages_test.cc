@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -381,16 +382,21 @@ const std::vector<TableConcordance::TextLine> kConcordanceText = {
     {"13b", "Uzun bir yolculuktan, dağlardan, ovalardan ve ırmaklardan sonra nihayet geldi."},
 };
 
+/// The heads, forms and occurrences of kConcordanceIndexLines in
+/// kConcordanceText.
+std::vector<TableConcordance::Entry> IndexConcordanceEntries() {
+  return {{"çay", "ç.", {{1, "çay"}}},
+          {"ev", "e.", {{0, "Ev"}}},
+          {"", "e.+de", {{1, "evde"}, {3, "evde"}}},
+          {"gel", "g.", {{0, "gel", 0}, {0, "gel", 1}, {1, "gel"}}},
+          {"", "g.+di", {{4, "geldi", 0}, {4, "geldi", 1}, {4, "geldi", 2}, {5, "geldi"}}},
+          {"ılık", "ı.", {{2, "Ilık"}}},
+          {"İzmir", "İ.", {{2, "İzmir"}, {3, "İzmir"}}}};
+}
+
 TableConcordance IndexConcordance() {
-  return TableConcordance(
-      CharacterBytes::Windows1254(), kConcordanceText,
-      {{"çay", "ç.", {{1, "çay"}}},
-       {"ev", "e.", {{0, "Ev"}}},
-       {"", "e.+de", {{1, "evde"}, {3, "evde"}}},
-       {"gel", "g.", {{0, "gel", 0}, {0, "gel", 1}, {1, "gel"}}},
-       {"", "g.+di", {{4, "geldi", 0}, {4, "geldi", 1}, {4, "geldi", 2}, {5, "geldi"}}},
-       {"ılık", "ı.", {{2, "Ilık"}}},
-       {"İzmir", "İ.", {{2, "İzmir"}, {3, "İzmir"}}}});
+  return TableConcordance(CharacterBytes::Windows1254(), kConcordanceText,
+                          IndexConcordanceEntries());
 }
 
 /// The text of the page's block `id` (a script element of plain text).
@@ -747,9 +753,23 @@ TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
   }
   const std::string screenshots = ScreenshotFolder();
   ScopedTempDir dir;
-  const std::string index_text = Lines(kConcordanceIndexLines);
+  // And a head whose form stands in 800 lines: its locations are too many
+  // to make links of; a click on one still shows its line.
+  std::vector<std::string> index_lines = kConcordanceIndexLines;
+  std::vector<TableConcordance::TextLine> text_lines = kConcordanceText;
+  std::vector<TableConcordance::Entry> entries = IndexConcordanceEntries();
+  std::string locations;
+  entries.push_back({"su", "s.", {}});
+  for (int k = 1; k <= 800; ++k) {
+    locations.append(k > 1 ? ", " : "").append(std::to_string(k));
+    entries.back().occurrences.push_back({static_cast<int>(text_lines.size()), "su"});
+    text_lines.push_back({std::to_string(k), "Bugün su içti."});
+  }
+  const auto totals = std::find(index_lines.begin(), index_lines.end(), "Toplam kelime:\t14");
+  index_lines.insert(totals - 2, {"su", "\ts. " + locations, "\t[=800]"});
+  const std::string index_text = Lines(index_lines);
   const IndexText index = ReadIndexText(index_text, "", Alphabet::BuiltIn());
-  const TableConcordance index_concordance = IndexConcordance();
+  const TableConcordance index_concordance(CharacterBytes::Windows1254(), text_lines, entries);
   DocumentInfo info;
   info.title = "bağlam";
   info.concordance = &index_concordance;
@@ -795,7 +815,9 @@ TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
       "}, {\"form\": \"g.+di\", \"location\": \"13b\", \"rows\": " + items({geldi4}) +
       "}, {\"form\": \"g.\", \"location\": \"1 (2)\", \"rows\": " + items({gel1, gel2}) +
       "}, {\"form\": \"g.\", \"location\": \"2\", \"rows\": " + items({gel3}) +
-      "}, {\"form\": \"e.+de\", \"location\": \"2\", \"rows\": " + items({evde1}) + "}]";
+      "}, {\"form\": \"e.+de\", \"location\": \"2\", \"rows\": " + items({evde1}) +
+      "}, {\"form\": \"s.\", \"location\": \"350\", \"rows\": " +
+      items({{"350", "Bugün ", "su", " içti."}}) + "}]";
   const std::string searches =
       "[{\"type\": \"i\", \"shown\": " + items({{"bb", "İzmir"}, {"bf", "İ."}, izmir1, izmir2}) +
       "}, {\"type\": \"ı\", \"shown\": " +
