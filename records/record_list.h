@@ -159,6 +159,10 @@ class alignas(64) RecordList {
     words_.Prefetch(static_cast<int32_t>(WordId(i)));
     if (wide_) rests_.Prefetch(static_cast<int32_t>(RestId(i)));
   }
+  /// The same for its key alone (what WordId and RestId read).
+  [[gnu::always_inline]] void PrefetchKey(int32_t i) const {
+    __builtin_prefetch(keys_.get() + (static_cast<size_t>(i) - 1) * key_bytes());
+  }
   /// The same for its word part alone.
   [[gnu::always_inline]] void PrefetchWord(int32_t i) const {
     words_.Prefetch(static_cast<int32_t>(WordId(i)));

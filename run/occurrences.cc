@@ -69,8 +69,8 @@ class OccurrenceSink : public LineSink {
     if (failed_) return;
     inner_.LineEnd();
     TokenEnded(to_.text_size_);
+    if (!to_.EndLine()) failed_ = true;
     token_ = to_.text_size_;  // the next line's first byte
-    to_.line_starts_.push_back(static_cast<uint32_t>(to_.text_size_));
   }
 
   int64_t records_made() const override { return inner_.records_made(); }
@@ -107,6 +107,16 @@ TextOccurrences::TextOccurrences(const Program& program, const RunSettings& sett
 
 TextOccurrences::~TextOccurrences() = default;
 
+bool TextOccurrences::EndLine() {
+  if (text_size_ + 1 > std::numeric_limits<uint32_t>::max() ||
+      !Room<uint8_t>(text_, text_size_, 1)) {
+    return false;
+  }
+  text_.get()[text_size_++] = '\n';
+  line_starts_.push_back(static_cast<uint32_t>(text_size_));
+  return true;
+}
+
 const CharacterBytes& TextOccurrences::characters() const {
   return options_.alphabet_in_use().characters();
 }
@@ -134,6 +144,7 @@ bool TextOccurrences::ReadText(std::unique_ptr<InputFile> input, RecordList& lis
     failed = sink.failed();
   }
   inner.reset();  // its last records join the list
+  if (!failed && text_size_ > line_starts_.back()) failed = !EndLine();
   if (!read) {
     error = "metin ikinci kez okunamadı";
     return false;
@@ -257,6 +268,7 @@ std::vector<uint32_t> TextOccurrences::ListedWordIds() const {
 }
 
 bool TextOccurrences::Walk(Visitor& visitor) const {
+  constexpr int32_t kAhead = 8;  // occurrences fetched ahead of the one at hand
   const int32_t n = list_.size();
   const uint32_t* order = reinterpret_cast<const uint32_t*>(order_.get());
   const uint32_t* starts = reinterpret_cast<const uint32_t*>(starts_.get());
@@ -274,10 +286,27 @@ bool TextOccurrences::Walk(Visitor& visitor) const {
     const uint32_t word_id = list_.WordId(first);
     const uint32_t rest_id = list_.RestId(first);
     const RecordList::Bytes rest = list_.RestPart(first);
-    // The run of records equal to this one.
+    // The run of records equal to this one. The occurrences lie anywhere
+    // in the keys, the starts and the text: those of the records ahead
+    // are fetched while these are looked at, each from what the fetch
+    // before brought.
     int32_t end = k + 1;
+    const auto fetch_ahead = [&](int32_t at) {
+      if (at + 2 * kAhead < n) {
+        list_.PrefetchKey(static_cast<int32_t>(order[at + 2 * kAhead]));
+        __builtin_prefetch(&starts[order[at + 2 * kAhead] - 1]);
+      }
+      if (at + kAhead < n) {
+        // The word, and the line before it that the walk reads back to.
+        const uint32_t start = starts[order[at + kAhead] - 1];
+        __builtin_prefetch(text + start);
+        if (start >= 64) __builtin_prefetch(text + start - 64);
+      }
+    };
+    fetch_ahead(k);
     while (end < n && list_.WordId(static_cast<int32_t>(order[end])) == word_id &&
            list_.RestId(static_cast<int32_t>(order[end])) == rest_id) {
+      fetch_ahead(end);
       ++end;
     }
     // Its word and location, split as the writers split them.
@@ -344,26 +373,45 @@ bool TextOccurrences::Walk(Visitor& visitor) const {
     for (; k < end; ++k) {
       if (!listed) continue;
       const uint32_t at = starts[order[k] - 1];
-      // Its line: at or after the line before, as a word's records mostly
-      // follow the text, found by steps that double; else searched for.
-      if (line_starts_[line] > at) line = 0;
-      if (line_starts_[line + 1] <= at) {
-        size_t low = line + 1, step = 1;
-        while (low + step < lines && line_starts_[low + step] <= at) {
-          low += step;
-          step *= 2;
+      // Its line: for the index, the line ends around the word, where they
+      // are near; else, and for the list, which numbers its lines, at or
+      // after the line before, as a word's records mostly follow the text,
+      // found by steps that double.
+      uint32_t line_start = 0, line_end = 0;
+      bool found = false;
+      if (program_.has_locations) {
+        constexpr uint32_t kNear = 512;
+        const uint32_t low = at > kNear ? at - kNear : 0;
+        const void* before = memrchr(text + low, '\n', at - low);
+        const void* after = std::memchr(text + at, '\n', std::min<size_t>(kNear, text_size_ - at));
+        if ((before != nullptr || low == 0) && after != nullptr) {
+          line_start = before != nullptr
+                           ? static_cast<uint32_t>(static_cast<const char*>(before) - text) + 1
+                           : 0;
+          line_end = static_cast<uint32_t>(static_cast<const char*>(after) - text);
+          found = true;
         }
-        const size_t high = std::min(lines, low + step);
-        line = static_cast<size_t>(
-            std::upper_bound(line_starts_.begin() + low, line_starts_.begin() + high + 1, at) -
-            line_starts_.begin() - 1);
       }
-      if (line >= lines) {  // not in any line: no such record
-        line = 0;
-        continue;
+      if (!found) {
+        if (line_starts_[line] > at) line = 0;
+        if (line_starts_[line + 1] <= at) {
+          size_t low = line + 1, step = 1;
+          while (low + step < lines && line_starts_[low + step] <= at) {
+            low += step;
+            step *= 2;
+          }
+          const size_t high = std::min(lines, low + step);
+          line = static_cast<size_t>(
+              std::upper_bound(line_starts_.begin() + low, line_starts_.begin() + high + 1, at) -
+              line_starts_.begin() - 1);
+        }
+        if (line >= lines) {  // not in any line: no such record
+          line = 0;
+          continue;
+        }
+        line_start = line_starts_[line];
+        line_end = line_starts_[line + 1] - 1;  // its "\n"
       }
-      const uint32_t line_start = line_starts_[line];
-      const uint32_t line_end = line_starts_[line + 1];
       uint32_t word_end = at;
       while (word_end < line_end && text[word_end] != ' ') ++word_end;
       if (!program_.has_locations) {

@@ -58,6 +58,8 @@ class TextOccurrences : public Concordance {
                 std::string& error);
   /// Orders the occurrences (order_) and measures the locations.
   bool Order(std::string& error);
+  /// Ends the text's line: its "\n", and where the next line begins.
+  bool EndLine();
   /// Whether the stop list leaves word `id` out (index: by its head or as
   /// a whole; list: as a whole); every word stays without a stop list.
   std::vector<bool> StoppedWords() const;
@@ -66,8 +68,9 @@ class TextOccurrences : public Concordance {
   const RunSettings& settings_;
   WriteOptions options_;
   RecordList list_;
-  // The text, without line ends (separators as spaces); where each line begins in
-  // it (one more entry: the text's end); the first line of each volume.
+  // The text, each line ended by one "\n" (separators as spaces); where
+  // each line begins in it (one more entry: the text's end); the first line
+  // of each volume.
   LargeBlock text_;
   size_t text_size_ = 0;
   std::vector<uint32_t> line_starts_;
