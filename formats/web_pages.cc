@@ -660,13 +660,18 @@ constexpr std::string_view kConcordanceScript = R"(
 (function () {
 'use strict';
 var root = document.documentElement;
-var folds = new Map();
+var folds = new Map(), sources = '';
 for (var f = 0; f < FOLDS.length; f += 2) {
   folds.set(String.fromCodePoint(FOLDS[f]), String.fromCodePoint(FOLDS[f + 1]));
+  sources += '\\u{' + FOLDS[f].toString(16) + '}';
 }
+var foldable = sources ? new RegExp('[' + sources + ']', 'u') : null;
+// A text as the page's search folds it.
 function fold(text) {
+  text = text.normalize('NFC');
+  if (!foldable || !foldable.test(text)) return text;
   var out = '';
-  for (var ch of text.normalize('NFC')) {
+  for (var ch of text) {
     var to = folds.get(ch);
     out += to === undefined ? ch : to;
   }
@@ -685,10 +690,12 @@ for (var d = 0; d < 32; ++d) {
   digit[DIGITS.charCodeAt(d)] = d;
   digit[MORE.charCodeAt(d)] = 32 + d;
 }
-// The occurrences, where each form's begin; the text lines; the forms, the
-// head of each, the heads' first forms (on a list each word is a head).
+// The occurrences, where each form's begin; the text lines; the heads and
+// forms, where each form begins among them, the head of each, the heads'
+// first forms (on a list each word is a head).
 var occurrences = null, begins = null, lines = null;
-var forms = null, headOf = null, heads = [], firstForms = [], keys = null;
+var entries = null, formStarts = null, headOf = null, heads = [], firstForms = [], keys = null;
+// The occurrences and the lines, for any line shown.
 function read() {
   if (begins) return;
   occurrences = block('bg-yer');
@@ -698,25 +705,32 @@ function read() {
   }
   begins = Uint32Array.from(at);
   lines = block('bg-satir').split('\n');
-  var entries = block('bg-madde').split('\n');
-  forms = [];
-  var owner = [];
-  for (var e = 0; e + 1 < entries.length || (e < entries.length && entries[e]); ++e) {
-    var text = unmasked(entries[e]);
-    if (text.charAt(0) === '\t') {
-      heads.push(text.slice(1));
-      firstForms.push(forms.length);
-      continue;
+}
+// The heads and forms, for the search.
+function readEntries() {
+  if (entries !== null) return;
+  entries = block('bg-madde');
+  var starts = [], owner = [];
+  for (var at = 0; at < entries.length;) {
+    var end = entries.indexOf('\n', at);
+    if (end < 0) end = entries.length;
+    if (isIndex ? entries.charCodeAt(at) === 9 : true) {
+      heads.push(unmasked(entries.slice(isIndex ? at + 1 : at, end)));
+      firstForms.push(starts.length);
     }
-    if (!isIndex) {
-      heads.push(text);
-      firstForms.push(forms.length);
+    if (!isIndex || entries.charCodeAt(at) !== 9) {
+      owner.push(heads.length - 1);
+      starts.push(at);
     }
-    owner.push(heads.length - 1);
-    forms.push(text);
+    at = end + 1;
   }
+  formStarts = Uint32Array.from(starts);
   headOf = Int32Array.from(owner);
-  firstForms.push(forms.length);
+  firstForms.push(starts.length);
+}
+function formText(f) {
+  var start = formStarts[f], end = entries.indexOf('\n', start);
+  return unmasked(entries.slice(start, end < 0 ? entries.length : end));
 }
 // The occurrences of form `f`: line, start, length, one after another.
 function occurrencesOf(f) {
@@ -925,7 +939,7 @@ function more() {
       }
       var title = document.createElement('div');
       title.className = 'bf';
-      title.textContent = forms[f];
+      title.textContent = formText(f);
       list.appendChild(title);
     }
     var o = occurrencesOf(f);
@@ -947,6 +961,7 @@ function more() {
 }
 function search() {
   read();
+  readEntries();
   if (!keys) keys = heads.map(fold);
   var q = fold(box.value.trim()), lineCount = 0;
   found = [];

@@ -576,9 +576,8 @@ TEST(WebPagesTest, AConcordanceAddsItsPartsAndChangesNothingElse) {
     rest = Without(rest, "<nav class=\"bolum\"", "<div id=\"arama\"");
     rest = Without(rest, " data-f=\"", ">");
     rest = Without(rest, "<section id=\"baglam\">", "<script>\nvar FOLDS");
-    return Without(rest,
-                   "\n(function () {\n'use strict';\nvar root = document.documentElement;\n"
-                   "var folds = new Map();",
+    // The concordance's script, after the one both pages share.
+    return Without(rest, "\n(function () {\n'use strict';\nvar root = document.documentElement;",
                    "</script>");
   };
   EXPECT_EQ(plain(with), without);
