@@ -741,8 +741,8 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
 // start when long) and the text after it, a repeated location each of its
 // lines, and hides them again; the bar's link to the concordance's
 // section, whose search folds as the page's ("i" finds İzmir, "ı" ılık)
-// and shows each head's forms with their lines; the list's too. Markup
-// and a script's end in a line stay text.
+// and shows each head's forms with their lines, a few hundred at a time;
+// the list's too. Markup and a script's end in a line stay text.
 TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
 #ifdef _WIN32
   GTEST_SKIP() << "no browser under Wine";
@@ -839,8 +839,10 @@ TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
   const std::string checks =
       "{\"concordance\": {\"index\": \"baglamDizin.html\", \"list\": \"sayimDizin.html\", "
       "\"links\": 11, \"clicks\": " +
-      clicks + ", \"searches\": " + searches + ", \"list_searches\": " + list_searches +
-      "}, \"profile\": \"" + dir.path() + "\", \"screenshots\": \"" + screenshots + "\"}";
+      clicks + ", \"searches\": " + searches +
+      ", \"paged\": {\"type\": \"su\", \"lines\": [300, 600, 800]}, \"list_searches\": " +
+      list_searches + "}, \"profile\": \"" + dir.path() + "\", \"screenshots\": \"" + screenshots +
+      "\"}";
   WriteFileBytes("checks.json", checks);
   const std::string command =
       std::string(kPython) + " '" + SourceFile("tests/formats/browser_check.py") + "' checks.json";
