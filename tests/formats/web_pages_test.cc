@@ -741,7 +741,8 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
 // start when long) and the text after it, a repeated location each of its
 // lines, and hides them again; the bar's link to the concordance's
 // section, whose search folds as the page's ("i" finds İzmir, "ı" ılık)
-// and shows each head's forms with their lines, a few hundred at a time;
+// and shows each head's forms with their lines (a word written longer than
+// its head: the lines where it stands), a few hundred at a time;
 // the list's too. Markup and a script's end in a line stay text.
 TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
 #ifdef _WIN32
@@ -832,6 +833,9 @@ TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
              geldi2,
              geldi3,
              geldi4}) +
+      "}, {\"type\": \"evd\", \"shown\": " + items({{"bb", "ev"}, {"bf", "e.+de"}, evde1, evde2}) +
+      "}, {\"type\": \"Geldİ\", \"shown\": " +
+      items({{"bb", "gel"}, {"bf", "g.+di"}, geldi1, geldi2, geldi3, geldi4}) +
       "}, {\"type\": \"x\", \"shown\": []}]";
   const std::string list_searches =
       "[{\"type\": \"İ\", \"shown\": " + items({{"bf", "İzmir"}, izmir1, izmir2}) +
