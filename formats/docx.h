@@ -110,7 +110,7 @@ class DocxDocument {
   bool table_open_ = false;
   bool section_empty_ = true;
   bool ends_in_table_ = false;
-  std::vector<Column> columns_of_table_;  // of the table open
+  std::vector<Column> columns_of_table_;  // of the table open (their headings written, not kept)
   std::string ended_section_;  // the properties of the section ended last, not yet written
   int columns_ = 1;
 };

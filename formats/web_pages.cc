@@ -661,13 +661,18 @@ constexpr std::string_view kConcordanceScript = R"(
 (function () {
 'use strict';
 var root = document.documentElement;
-var folds = new Map();
+var folds = new Map(), sources = '';
 for (var f = 0; f < FOLDS.length; f += 2) {
   folds.set(String.fromCodePoint(FOLDS[f]), String.fromCodePoint(FOLDS[f + 1]));
+  sources += '\\u{' + FOLDS[f].toString(16) + '}';
 }
+var foldable = sources ? new RegExp('[' + sources + ']', 'u') : null;
+// A text as the page's search folds it.
 function fold(text) {
+  text = text.normalize('NFC');
+  if (!foldable || !foldable.test(text)) return text;
   var out = '';
-  for (var ch of text.normalize('NFC')) {
+  for (var ch of text) {
     var to = folds.get(ch);
     out += to === undefined ? ch : to;
   }
@@ -686,10 +691,12 @@ for (var d = 0; d < 32; ++d) {
   digit[DIGITS.charCodeAt(d)] = d;
   digit[MORE.charCodeAt(d)] = 32 + d;
 }
-// The occurrences, where each form's begin; the text lines; the forms, the
-// head of each, the heads' first forms (on a list each word is a head).
+// The occurrences, where each form's begin; the text lines; the heads and
+// forms, where each form begins among them, the head of each, the heads'
+// first forms (on a list each word is a head).
 var occurrences = null, begins = null, lines = null;
-var forms = null, headOf = null, heads = [], firstForms = [], keys = null;
+var entries = null, formStarts = null, headOf = null, heads = [], firstForms = [], keys = null;
+// The occurrences and the lines, for any line shown.
 function read() {
   if (begins) return;
   occurrences = block('bg-yer');
@@ -699,25 +706,32 @@ function read() {
   }
   begins = Uint32Array.from(at);
   lines = block('bg-satir').split('\n');
-  var entries = block('bg-madde').split('\n');
-  forms = [];
-  var owner = [];
-  for (var e = 0; e + 1 < entries.length || (e < entries.length && entries[e]); ++e) {
-    var text = unmasked(entries[e]);
-    if (text.charAt(0) === '\t') {
-      heads.push(text.slice(1));
-      firstForms.push(forms.length);
-      continue;
+}
+// The heads and forms, for the search.
+function readEntries() {
+  if (entries !== null) return;
+  entries = block('bg-madde');
+  var starts = [], owner = [];
+  for (var at = 0; at < entries.length;) {
+    var end = entries.indexOf('\n', at);
+    if (end < 0) end = entries.length;
+    if (isIndex ? entries.charCodeAt(at) === 9 : true) {
+      heads.push(unmasked(entries.slice(isIndex ? at + 1 : at, end)));
+      firstForms.push(starts.length);
     }
-    if (!isIndex) {
-      heads.push(text);
-      firstForms.push(forms.length);
+    if (!isIndex || entries.charCodeAt(at) !== 9) {
+      owner.push(heads.length - 1);
+      starts.push(at);
     }
-    owner.push(heads.length - 1);
-    forms.push(text);
+    at = end + 1;
   }
+  formStarts = Uint32Array.from(starts);
   headOf = Int32Array.from(owner);
-  firstForms.push(forms.length);
+  firstForms.push(starts.length);
+}
+function formText(f) {
+  var start = formStarts[f], end = entries.indexOf('\n', start);
+  return unmasked(entries.slice(start, end < 0 ? entries.length : end));
 }
 // The occurrences of form `f`: line, start, length, one after another.
 function occurrencesOf(f) {
@@ -893,12 +907,16 @@ if (index) {
 
 // The section's search: the heads (the words of a list) that begin with
 // what one types, folded as the page's search folds, each with its forms
-// and their lines, a few hundred lines at a time.
+// and their lines; on an index also the lines of a word written longer
+// than its head ("evde": the lines of ev's forms whose word begins so). A
+// few hundred lines at a time.
 var box = document.getElementById('bara');
 var status = document.getElementById('bsonuc');
 var list = document.getElementById('bliste');
 document.getElementById('barama').hidden = false;
-var PAGE = 300, found = [], shown = 0, shownLines = 0;
+// What was found: forms, each with the numbers of its occurrences found
+// (null: all); how far they are shown.
+var PAGE = 300, found = [], shown = 0, shownLines = 0, lastHead = -1, headsOfKey = null;
 // The number of occurrences of form `f`: of the digits that end a number,
 // one in three.
 function countOf(f) {
@@ -909,6 +927,11 @@ function countOf(f) {
   }
   return ends / 3;
 }
+// The word of the occurrence at `at` of `o`, folded.
+function foldedWord(o, at) {
+  var text = lines[o[at]] || '', from = text.indexOf('\t') + 1 + o[at + 1];
+  return fold(unmasked(text.slice(from, from + o[at + 2])));
+}
 // Shows the next lines found: a head's name before its first form's, a
 // form's before its first line.
 function more() {
@@ -916,24 +939,25 @@ function more() {
   if (button) button.remove();
   var budget = PAGE;
   while (shown < found.length && budget > 0) {
-    var f = found[shown], h = headOf[f];
+    var f = found[shown][0], picks = found[shown][1], h = headOf[f];
     if (shownLines === 0) {
-      if (isIndex && firstForms[h] === f) {
+      if (isIndex && h !== lastHead) {
         var b = document.createElement('div');
         b.className = 'bb';
         b.appendChild(document.createElement('b')).textContent = heads[h];
         list.appendChild(b);
       }
+      lastHead = h;
       var title = document.createElement('div');
       title.className = 'bf';
-      title.textContent = forms[f];
+      title.textContent = formText(f);
       list.appendChild(title);
     }
-    var o = occurrencesOf(f);
-    for (; 3 * shownLines < o.length && budget > 0; ++shownLines, --budget) {
-      list.appendChild(lineElement(o, 3 * shownLines));
+    var o = occurrencesOf(f), count = picks ? picks.length : o.length / 3;
+    for (; shownLines < count && budget > 0; ++shownLines, --budget) {
+      list.appendChild(lineElement(o, 3 * (picks ? picks[shownLines] : shownLines)));
     }
-    if (3 * shownLines >= o.length) {
+    if (shownLines >= count) {
       ++shown;
       shownLines = 0;
     }
@@ -948,20 +972,43 @@ function more() {
 }
 function search() {
   read();
-  if (!keys) keys = heads.map(fold);
+  readEntries();
+  if (!keys) {
+    keys = heads.map(fold);
+    headsOfKey = new Map();
+    keys.forEach(function (key, h) {
+      if (headsOfKey.has(key)) headsOfKey.get(key).push(h);
+      else headsOfKey.set(key, [h]);
+    });
+  }
   var q = fold(box.value.trim()), lineCount = 0;
   found = [];
   shown = 0;
   shownLines = 0;
+  lastHead = -1;
   list.textContent = '';
   if (q !== '') {
     for (var h = 0; h < keys.length; ++h) {
       if (!keys[h].startsWith(q)) continue;
       for (var f = firstForms[h]; f < firstForms[h + 1]; ++f) {
-        found.push(f);
+        found.push([f, null]);
         lineCount += countOf(f);
       }
     }
+    for (var n = 1; isIndex && n < q.length; ++n) {
+      (headsOfKey.get(q.slice(0, n)) || []).forEach(function (shorter) {
+        for (var g = firstForms[shorter]; g < firstForms[shorter + 1]; ++g) {
+          var o = occurrencesOf(g), picks = [];
+          for (var at = 0; at < o.length; at += 3) {
+            if (foldedWord(o, at).startsWith(q)) picks.push(at / 3);
+          }
+          if (picks.length === 0) continue;
+          found.push([g, picks]);
+          lineCount += picks.length;
+        }
+      });
+    }
+    found.sort(function (a, b) { return a[0] - b[0]; });
     more();
   }
   status.textContent = q === '' ? '' : found.length > 0 ? lineCount + ' satır' : 'Sonuç yok';

@@ -17,6 +17,7 @@ what they must do:
    "concordance": {"index": PATH, "list": PATH, "links": N,
                    "clicks": [{"form": FORM, "location": LOC, "rows": [ROW, ...]}, ...],
                    "searches": [{"type": TEXT, "shown": [ITEM, ...]}, ...],
+                   "paged": {"type": TEXT, "lines": [N, ...]},
                    "list_searches": [{"type": TEXT, "shown": [ITEM, ...]}, ...]},
    "profile": FOLDER, "screenshots": FOLDER}
 (each part optional, checked when given; a ROW of the concordance is
@@ -422,6 +423,23 @@ def check_concordance(driver, c, screenshots):
             driver.screenshot(os.path.join(screenshots, "concordance-search.png"))
         driver.type("#bara", BACKSPACE * len(s["type"]))
         wait_for(lambda: driver.run(SHOWN, "#bliste > *"), [])
+
+    # Many lines come a few hundred at a time, each press of the button
+    # after them bringing the next, until there is no button.
+    paged = c["paged"]
+    driver.type("#bara", paged["type"])
+    count = "return document.querySelectorAll('#bliste > .s').length"
+    button = "return !!document.querySelector('#bliste > button')"
+    for k, lines in enumerate(paged["lines"]):
+        if k > 0:
+            driver.click("#bliste > button")
+        got = wait_for(lambda: driver.run(count), lines)
+        last = k + 1 == len(paged["lines"])
+        check(got == lines and driver.run(button) != last,
+              "concordance: %r shows %d lines at a time %d, %s button" %
+              (paged["type"], got, k, "a" if driver.run(button) else "no"))
+    driver.type("#bara", BACKSPACE * len(paged["type"]))
+    wait_for(lambda: driver.run(SHOWN, "#bliste > *"), [])
 
     driver.open(c["list"])
     for s in c["list_searches"]:

@@ -576,9 +576,8 @@ TEST(WebPagesTest, AConcordanceAddsItsPartsAndChangesNothingElse) {
     rest = Without(rest, "<nav class=\"bolum\"", "<div id=\"arama\"");
     rest = Without(rest, " data-f=\"", ">");
     rest = Without(rest, "<section id=\"baglam\">", "<script>\nvar FOLDS");
-    return Without(rest,
-                   "\n(function () {\n'use strict';\nvar root = document.documentElement;\n"
-                   "var folds = new Map();",
+    // The concordance's script, after the one both pages share.
+    return Without(rest, "\n(function () {\n'use strict';\nvar root = document.documentElement;",
                    "</script>");
   };
   EXPECT_EQ(plain(with), without);
@@ -742,8 +741,9 @@ TEST(WebPagesTest, PagesWorkInABrowser) {
 // start when long) and the text after it, a repeated location each of its
 // lines, and hides them again; the bar's link to the concordance's
 // section, whose search folds as the page's ("i" finds İzmir, "ı" ılık)
-// and shows each head's forms with their lines; the list's too. Markup
-// and a script's end in a line stay text.
+// and shows each head's forms with their lines (a word written longer than
+// its head: the lines where it stands), a few hundred at a time;
+// the list's too. Markup and a script's end in a line stay text.
 TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
 #ifdef _WIN32
   GTEST_SKIP() << "no browser under Wine";
@@ -833,6 +833,9 @@ TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
              geldi2,
              geldi3,
              geldi4}) +
+      "}, {\"type\": \"evd\", \"shown\": " + items({{"bb", "ev"}, {"bf", "e.+de"}, evde1, evde2}) +
+      "}, {\"type\": \"Geldİ\", \"shown\": " +
+      items({{"bb", "gel"}, {"bf", "g.+di"}, geldi1, geldi2, geldi3, geldi4}) +
       "}, {\"type\": \"x\", \"shown\": []}]";
   const std::string list_searches =
       "[{\"type\": \"İ\", \"shown\": " + items({{"bf", "İzmir"}, izmir1, izmir2}) +
@@ -840,8 +843,10 @@ TEST(WebPagesTest, TheConcordanceWorksInABrowser) {
   const std::string checks =
       "{\"concordance\": {\"index\": \"baglamDizin.html\", \"list\": \"sayimDizin.html\", "
       "\"links\": 11, \"clicks\": " +
-      clicks + ", \"searches\": " + searches + ", \"list_searches\": " + list_searches +
-      "}, \"profile\": \"" + dir.path() + "\", \"screenshots\": \"" + screenshots + "\"}";
+      clicks + ", \"searches\": " + searches +
+      ", \"paged\": {\"type\": \"su\", \"lines\": [300, 600, 800]}, \"list_searches\": " +
+      list_searches + "}, \"profile\": \"" + dir.path() + "\", \"screenshots\": \"" + screenshots +
+      "\"}";
   WriteFileBytes("checks.json", checks);
   const std::string command =
       std::string(kPython) + " '" + SourceFile("tests/formats/browser_check.py") + "' checks.json";
