@@ -278,10 +278,19 @@ bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs
       from = to;
     }
   }
+  // The volumes' signs are an edition's sigla, I to XII, as the settings
+  // file gives them.
+  {
+    const char* const kSigla[] = {"I",   "II",   "III", "IV", "V",  "VI",
+                                  "VII", "VIII", "IX",  "X",  "XI", "XII"};
+    std::ofstream ini("kavinta.ini", std::ios::binary);
+    for (int v = 1; v <= 12; ++v) ini << "simge cilt" << v << " = " << kSigla[v - 1] << "\r\n";
+  }
   if (!MakeCorpus(programs, "23", "zipf", "80000", words, seed)) return false;
   const std::string program = (programs / "kavinta23").string();
   std::printf(
-      "edition: kavinta23 -c, %lld words in one text, or in volumes of %lld words;\n"
+      "edition: kavinta23 -c, %lld words in one text, or in volumes of %lld words signed\n"
+      "I to XII;\n"
       "%d paired runs, medians; whole processes\n\n",
       static_cast<long long>(words), static_cast<long long>(volume_words), runs);
   std::printf("%-22s | %8s %8s | %8s %8s | %6s %6s\n", "edition", "one text", "volumes", "peak one",
@@ -309,6 +318,7 @@ bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs
   std::printf(
       "\none text: the corpus of all the words; volumes: --merge over that many volumes (12:\n"
       "1.2 times the records one text may hold); time, peak: the volumes' run over its pair's\n");
+  std::filesystem::remove("kavinta.ini");
   return all_ok;
 }
 

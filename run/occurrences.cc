@@ -137,14 +137,16 @@ bool TextOccurrences::ReadText(std::unique_ptr<InputFile> input, RecordList& lis
   const size_t first_start = start_count_;
   bool read = false;
   bool failed = false;
-  {
+  int64_t bytes_read = 0;
+  if (with_lines_) {
     OccurrenceSink sink(*this, *inner, reading.coding->classes[utf8 ? 1 : 0]);
-    int64_t bytes_read = 0;
     read = ReadLines(decoded.input.get(), sink, list, decoded.input->Size(), bytes_read, quiet);
     failed = sink.failed();
+  } else {
+    read = ReadLines(decoded.input.get(), *inner, list, decoded.input->Size(), bytes_read, quiet);
   }
   inner.reset();  // its last records join the list
-  if (!failed && text_size_ > line_starts_.back()) failed = !EndLine();
+  if (with_lines_ && !failed && text_size_ > line_starts_.back()) failed = !EndLine();
   if (!read) {
     error = "metin ikinci kez okunamadı";
     return false;
@@ -160,9 +162,10 @@ bool TextOccurrences::ReadText(std::unique_ptr<InputFile> input, RecordList& lis
 
 std::unique_ptr<TextOccurrences> TextOccurrences::Read(
     const Program& program, std::vector<std::unique_ptr<InputFile>> inputs, bool edition,
-    int32_t capacity, const RunSettings& settings, const WriteOptions& options,
+    int32_t capacity, const RunSettings& settings, const WriteOptions& options, bool with_lines,
     std::string& error) {
   std::unique_ptr<TextOccurrences> to(new TextOccurrences(program, settings, options));
+  to->with_lines_ = with_lines;
   to->line_starts_.push_back(0);
   if (!edition) {
     to->list_ = RecordList(capacity);
@@ -186,6 +189,10 @@ std::unique_ptr<TextOccurrences> TextOccurrences::Read(
         return nullptr;
       }
     }
+  }
+  if (!with_lines) {
+    to->list_.OrderIds();  // equal words of two volumes have equal ids
+    return to;
   }
   if (!to->Order(error)) return nullptr;
   return to;

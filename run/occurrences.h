@@ -33,13 +33,16 @@ class TextOccurrences : public Concordance {
   /// Reads `inputs` as the run read them: one text into a list of
   /// `capacity` records, or the volumes of an edition (`edition`), each
   /// into `capacity` records of its own and after its number, ten volumes'
-  /// worth in all. Null with `error` (Turkish, UTF-8) when a text cannot
-  /// be read or the memory for it cannot be had.
+  /// worth in all. Without `with_lines`, only the words are kept, in the
+  /// order of the text (ListedWordIds), not where they stand: such a
+  /// reading cannot be walked. Null with `error` (Turkish, UTF-8) when a
+  /// text cannot be read or the memory for it cannot be had.
   static std::unique_ptr<TextOccurrences> Read(const Program& program,
                                                std::vector<std::unique_ptr<InputFile>> inputs,
                                                bool edition, int32_t capacity,
                                                const RunSettings& settings,
-                                               const WriteOptions& options, std::string& error);
+                                               const WriteOptions& options, bool with_lines,
+                                               std::string& error);
   ~TextOccurrences() override;
 
   bool Walk(Visitor& visitor) const override;
@@ -67,6 +70,7 @@ class TextOccurrences : public Concordance {
   const Program& program_;
   const RunSettings& settings_;
   WriteOptions options_;
+  bool with_lines_ = true;
   RecordList list_;
   // The text, each line ended by one "\n" (separators as spaces); where
   // each line begins in it (one more entry: the text's end); the first line

@@ -420,7 +420,7 @@ void FileWriting::Write(RecordList& records, const WriteOptions& options, PhaseP
     }
     std::string error;
     occurrences = TextOccurrences::Read(program_, std::move(inputs), edition_, capacity_, settings_,
-                                        again, error);
+                                        again, settings_.concordance, error);
     if (!occurrences) return fail_extras(error);
   }
   WriteExtras(texts, options, occurrences.get());
