@@ -108,7 +108,8 @@ std::string_view TakeLine(std::string_view& rest) {
 }
 
 bool LocationRun::Next(RepeatedLocation& out) {
-  if (rest_.empty()) return false;
+  if (rest_.empty() && started_) return false;
+  started_ = true;
   const auto take = [this] {
     const size_t comma = rest_.find(", ");
     const std::string_view location = rest_.substr(0, comma);
@@ -117,8 +118,9 @@ bool LocationRun::Next(RepeatedLocation& out) {
   };
   out.location = take();
   out.times = 1;
-  while (rest_.starts_with(out.location) && (rest_.size() == out.location.size() ||
-                                             rest_.substr(out.location.size()).starts_with(", "))) {
+  while (!rest_.empty() && rest_.starts_with(out.location) &&
+         (rest_.size() == out.location.size() ||
+          rest_.substr(out.location.size()).starts_with(", "))) {
     take();
     ++out.times;
   }

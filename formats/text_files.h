@@ -25,7 +25,9 @@ struct RepeatedLocation {
 };
 
 /// The locations of a form, as the text file lists them after it
-/// ("12a, 12a, 12a, 13b"), read one repeated location at a time.
+/// ("12a, 12a, 12a, 13b"), read one repeated location at a time. A form
+/// lists one location at least: an empty list is one empty location (that
+/// of a record cut before its location's first byte).
 class LocationRun {
  public:
   explicit LocationRun(std::string_view listed) : rest_(listed) {}
@@ -34,6 +36,7 @@ class LocationRun {
 
  private:
   std::string_view rest_;
+  bool started_ = false;
 };
 
 /// The locations of a form as the documents print them: each location

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/memory_console.h"
+#include "formats/text_files.h"
 #include "records/record_list.h"
 #include "records/two_threads.h"
 #include "run/input_encoding.h"
@@ -364,6 +365,64 @@ inline std::vector<std::string> ExpectedNotes(TextEncoding encoding, bool refuse
   }
   if (notes.size() > 3) notes.resize(3);
   return notes;
+}
+
+}  // namespace kavinta
+
+namespace kavinta {
+
+/// The concordance of `input` (--concordance, on the command line, over a
+/// list of `capacity` records) stands one to one with the index's forms and
+/// their locations, or with the list's words and their counts: each form in
+/// its order, a line for each location it lists (repeats too), in order.
+inline void CheckConcordance(const Program& program, std::string_view input, int32_t capacity) {
+  MemoryFileSystem fs;
+  fs.files["x.txt"] = std::string(input);
+  const Call call = CallProgram(program, fs, {"--concordance", "x.txt"}, false, capacity);
+  if (call.status != 0) return;  // no records: nothing to stand by
+  const bool index = program.has_locations;
+  const std::string concordance = FileTextAsUtf8(fs.files["xBa\xC4\x9Flam.txt"]);
+  // The forms of the concordance, each with the locations of its lines.
+  std::vector<std::pair<std::string, std::vector<std::string>>> forms;
+  std::string_view rest = concordance;
+  for (int k = 0; !rest.empty(); ++k) {
+    const std::string_view line = TakeLine(rest);
+    if (k < 2 || line.empty()) continue;
+    // An occurrence's line is indented by 4 (the list: 2), then its
+    // location, which may be empty.
+    const size_t indent = line.find_first_not_of(' ');
+    const size_t at = index ? 4 : 2;
+    if (indent >= at) {
+      FUZZ_CHECK(!forms.empty());
+      forms.back().second.emplace_back(line.substr(at, line.find(' ', at) - at));
+    } else if (indent == at - 2) {
+      forms.push_back({std::string(line.substr(indent)), {}});
+    } else {
+      FUZZ_CHECK(index && indent == 0);  // a head
+    }
+  }
+  const std::string listing = FileTextAsUtf8(fs.files["xDizin.txt"]);
+  if (index) {
+    const IndexText text =
+        ReadIndexText(listing, FileTextAsUtf8(fs.files["xSorun.txt"]), Alphabet::BuiltIn());
+    FUZZ_CHECK(forms.size() == text.forms.size());
+    for (size_t f = 0; f < forms.size(); ++f) {
+      std::vector<std::string> locations;
+      LocationRun run(text.forms[f].locations);
+      RepeatedLocation at;
+      while (run.Next(at)) {
+        for (int64_t t = 0; t < at.times; ++t) locations.emplace_back(at.location);
+      }
+      FUZZ_CHECK(forms[f].first == text.forms[f].shown);
+      FUZZ_CHECK(forms[f].second == locations);
+    }
+  } else {
+    const ListText list = ReadListText(listing);
+    FUZZ_CHECK(forms.size() == list.entries.size());
+    for (size_t f = 0; f < forms.size(); ++f) {
+      FUZZ_CHECK(static_cast<int64_t>(forms[f].second.size()) == list.entries[f].count);
+    }
+  }
 }
 
 }  // namespace kavinta

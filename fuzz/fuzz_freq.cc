@@ -11,6 +11,8 @@
 //     and each is listed with the number of records that decode to it;
 //   - the final screen says "İşlem bitti.", and has the capacity line exactly
 //     when a word of the input was not taken; the run returns 0;
+//   - its concordance (--concordance) stands one to one with its words
+//     and their counts;
 //   - the built-in alphabet written in a file (UTF-8 or Windows-1254) that
 //     kavinta.ini names gives the same list and screen as the run without
 //     one, for the input and for its UTF-8 twin;
@@ -284,5 +286,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Read in two parts at once, the input gives the records of one thread.
   RecordList records(kCapacity);
   CheckReadingInTwo(kFrequencyProgram, input, records);
+  CheckConcordance(kFrequencyProgram, input, kCapacity);
   return 0;
 }

@@ -18,6 +18,8 @@
 //     same index once the count lines and empty lines are set aside;
 //   - the final screen says "İşlem bitti.", and has the capacity line exactly
 //     when a word of the input was not taken; the run returns 0;
+//   - its concordance (--concordance) stands one to one with its forms and
+//     their locations;
 //   - the built-in alphabet written in a file (UTF-8 or Windows-1254) that
 //     kavinta.ini names gives the same files and screen as the run without
 //     one, for the input and for its UTF-8 twin;
@@ -482,5 +484,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(e.problem_file == h.problem_file);
   FUZZ_CHECK(e.index_lines == h.index_lines);
   CheckInTwo(input);
+  CheckConcordance(kIndexProgram, input, kCapacity);
   return 0;
 }

@@ -284,7 +284,10 @@ bool TextOccurrences::Walk(Visitor& visitor) const {
   LocationDecoder decoder({&coding, options_.locations_by_number, options_.volume_signs});
   const std::vector<bool> stopped = StoppedWords();
   ByteString word_room, head, suffix;
-  bool have_head = false;
+  // The head and suffix of the open form, as the index's layout keeps
+  // them: empty at first, so that a first record with an empty word joins
+  // no form there, and none here.
+  bool form_open = false;
   std::string location;
   size_t line = 0;  // the line of the occurrence before, for a search near it
   const size_t lines = line_starts_.size() - 1;
@@ -354,22 +357,24 @@ bool TextOccurrences::Walk(Visitor& visitor) const {
       listed = listed && parts.valid;
       if (listed) {
         // A new head, or a new form of it, as the index begins a line.
-        const bool same_head = have_head && parts.head == head.view();
+        const bool same_head = parts.head == head.view();
         if (!same_head) {
           head.assign(parts.head);
           suffix.assign(parts.suffix);
-          have_head = true;
+          form_open = false;
           visitor.Head(parts.head);
         }
         if (!same_head || parts.suffix != suffix.view()) {
           suffix.assign(parts.suffix);
           std::string form;
-          form += parts.head.empty() ? ' ' : parts.head[0];
+          if (!parts.head.empty()) form += parts.head[0];
           form += '.';
           if (parts.mark != 0) form += parts.mark;
           form.append(parts.suffix);
           visitor.Form(form);
+          form_open = true;
         }
+        listed = form_open;
       }
     } else if (listed) {
       ByteString record;
@@ -474,7 +479,9 @@ class ConcordanceText : public Concordance::Visitor {
   void Line(const ConcordanceLine& line) override {
     out_.Put(in_head_ ? "    " : "  ");
     out_.Put(line.location);
-    Pad(location_width_ - static_cast<int>(line.location.size()) + 2);
+    // Two blanks after the location, also after one wider than the
+    // widest measured (a record without its location has its word as one).
+    Pad(std::max(0, location_width_ - static_cast<int>(line.location.size())) + 2);
     std::string_view before = line.before;
     while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
     if (before.size() > kConcordanceContext)
