@@ -12,6 +12,38 @@
 namespace kavinta {
 namespace {
 
+/// The files a run wrote besides its own (CP857) as rows of the final
+/// screen's notes, each within the 55 columns right of the notes' column:
+/// "Ayrıca yazıldı: a, b," then the rest, two at most, the last ending in
+/// "..." where names are left out.
+std::vector<std::string> ExtraFilesNote(const std::vector<std::string>& names) {
+  constexpr size_t kWidth = 55;
+  constexpr size_t kRows = 2;
+  std::vector<std::string> rows;
+  if (names.empty()) return rows;
+  rows.push_back(Utf8ToCp857("Ayrıca yazıldı: "));
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string piece = names[k] + (k + 1 < names.size() ? "," : "");
+    std::string& row = rows.back();
+    const bool row_empty = row.size() <= 2 || row.back() == ' ';
+    if (row.size() + (row_empty ? 0 : 1) + piece.size() <= kWidth) {
+      if (!row_empty) row += ' ';
+      row += piece;
+      continue;
+    }
+    if (rows.size() == kRows) {
+      // No room for the rest: the row ends in "...".
+      while (row.size() + 4 > kWidth && row.find(' ') != std::string::npos) {
+        row.resize(row.rfind(' '));
+      }
+      row += " ...";
+      return rows;
+    }
+    rows.push_back("  " + piece);
+  }
+  return rows;
+}
+
 /// The file system's name for a name typed at the console (CP857), cut at
 /// 255 bytes as every byte string.
 std::string FileNameOfTyped(const std::string& typed) { return Cp857NameToUtf8(CutLine(typed)); }
@@ -188,14 +220,11 @@ void WriteOutput(const Program& program, RunState& s) {
       s.notes.insert(s.notes.begin(),
                      Utf8ToCp857("Başında UTF-8 işareti var; metin Windows-1254 okundu."));
     }
-    // The documents on one line, before the padding note: the notes have
+    // The files written besides, before the padding note: the notes have
     // three rows.
-    std::string documents;
-    for (const OutputName& document : writing.extra_names()) {
-      documents.append(documents.empty() ? Utf8ToCp857("Ayrıca yazıldı: ") : ", ")
-          .append(document.shown_name);
-    }
-    if (!documents.empty()) s.notes.push_back(documents);
+    std::vector<std::string> extras;
+    for (const OutputName& extra : writing.extra_names()) extras.push_back(extra.shown_name);
+    for (std::string& row : ExtraFilesNote(extras)) s.notes.push_back(std::move(row));
     if (s.locations_need_padding) {
       for (std::string_view line : kPaddingNote) s.notes.push_back(Utf8ToCp857(line));
     }

@@ -314,5 +314,40 @@ TEST(ViewsRunTest, NoMemoryForTheSecondReadingKeepsEveryEarlierFile) {
   }
 }
 
+// The interactive run reads its text again by the name typed, and its final
+// screen names the files written besides in rows of its notes' width.
+TEST(ViewsRunTest, TheInteractiveRunWritesAndShowsThem) {
+  for (const ProgramCase& p : kBothPrograms) {
+    for (const std::string base : {"x", "uzun-bir-metin-adi"}) {
+      SCOPED_TRACE(std::string(p.name) + " " + base);
+      MemoryFileSystem fs;
+      fs.files["kavinta.ini"] =
+          "bağlam = evet\r\nters = evet\r\nsıra = sıklık\r\nbiçim = docx html\r\n";
+      fs.files[base + ".txt"] = kSample;
+      ProgramRun run(Of(p), fs, RunKeys(p, base));
+      EXPECT_EQ(run.state->outcome, Outcome::kGoOn);
+      const bool index = Of(p).has_locations;
+      EXPECT_FALSE(fs.files[base + "Bağlam.txt"].empty());
+      EXPECT_FALSE(fs.files[base + "Ters.txt"].empty());
+      EXPECT_FALSE(fs.files[base + "Ters.html"].empty());
+      EXPECT_EQ(fs.files.count(base + "Sıklık.txt"), index ? 0u : 1u);
+      const std::string screen = run.console.Dump();
+      if (base == "x") {
+        EXPECT_EQ(run.From25(18), "Ayrıca yazıldı: xDizin.docx, xDizin.html, xBağlam.txt,")
+            << screen;
+        EXPECT_EQ(run.From25(19),
+                  index ? "  xTers.txt, xTers.html" : "  xTers.txt, xTers.html, xSıklık.txt")
+            << screen;
+      } else {
+        // Too many to name in two rows: the second ends in "...".
+        EXPECT_TRUE(run.From25(18).starts_with("Ayrıca yazıldı: uzun-bir-metin-adiDizin.docx,"))
+            << screen;
+        EXPECT_TRUE(run.From25(19).ends_with(", ...")) << screen;
+        for (int row : {18, 19}) EXPECT_LE(Characters(run.From25(row)).size(), 55u) << screen;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kavinta
