@@ -30,6 +30,15 @@ class Unshown : public PhaseProgress {
 
 const char kNoMemory[] = "bellek yetmedi";
 
+/// The last "\n" of p[0..n), or null (memrchr, which not every C library
+/// has).
+const void* LastNewline(const char* p, size_t n) {
+  while (n > 0) {
+    if (p[--n] == '\n') return p + n;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 /// Hands the program's sink one token at a time, with the separator that
@@ -394,7 +403,7 @@ bool TextOccurrences::Walk(Visitor& visitor) const {
       if (program_.has_locations) {
         constexpr uint32_t kNear = 512;
         const uint32_t low = at > kNear ? at - kNear : 0;
-        const void* before = memrchr(text + low, '\n', at - low);
+        const void* before = LastNewline(text + low, at - low);
         const void* after = std::memchr(text + at, '\n', std::min<size_t>(kNear, text_size_ - at));
         if ((before != nullptr || low == 0) && after != nullptr) {
           line_start = before != nullptr
