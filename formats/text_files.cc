@@ -108,17 +108,22 @@ std::string_view TakeLine(std::string_view& rest) {
 }
 
 bool LocationRun::Next(RepeatedLocation& out) {
-  if (rest_.empty() && started_) return false;
-  started_ = true;
+  if (done_) return false;
+  // Each ", " is followed by one more location, empty as it may be.
   const auto take = [this] {
     const size_t comma = rest_.find(", ");
     const std::string_view location = rest_.substr(0, comma);
-    rest_ = comma == std::string_view::npos ? std::string_view() : rest_.substr(comma + 2);
+    if (comma == std::string_view::npos) {
+      rest_ = {};
+      done_ = true;
+    } else {
+      rest_ = rest_.substr(comma + 2);
+    }
     return location;
   };
   out.location = take();
   out.times = 1;
-  while (!rest_.empty() && rest_.starts_with(out.location) &&
+  while (!done_ && rest_.starts_with(out.location) &&
          (rest_.size() == out.location.size() ||
           rest_.substr(out.location.size()).starts_with(", "))) {
     take();

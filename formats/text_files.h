@@ -26,8 +26,9 @@ struct RepeatedLocation {
 
 /// The locations of a form, as the text file lists them after it
 /// ("12a, 12a, 12a, 13b"), read one repeated location at a time. A form
-/// lists one location at least: an empty list is one empty location (that
-/// of a record cut before its location's first byte).
+/// lists one location at least, and each ", " is followed by one more: an
+/// empty list is one empty location (that of a record cut before its
+/// location's first byte), and ", " two.
 class LocationRun {
  public:
   explicit LocationRun(std::string_view listed) : rest_(listed) {}
@@ -36,7 +37,7 @@ class LocationRun {
 
  private:
   std::string_view rest_;
-  bool started_ = false;
+  bool done_ = false;
 };
 
 /// The locations of a form as the documents print them: each location

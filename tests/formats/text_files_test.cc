@@ -149,7 +149,10 @@ TEST(TextFilesTest, LocationsRepeatedInARowArePrintedOnce) {
       {"5", "5"},
       {"1, 1, 2, 1", "1 (2), 2, 1"},    // only repeats in a row
       {"12, 12a, 12a", "12, 12a (2)"},  // a location that begins another is not it
+      // Records cut before their locations list empty ones.
       {"", ""},
+      {", ", " (2)"},
+      {"3, , 4", "3, , 4"},
   };
   for (const auto& [listed, printed] : cases) {
     EXPECT_EQ(CompactedLocations(listed), printed) << listed;
