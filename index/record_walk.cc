@@ -30,7 +30,15 @@ int32_t SameWordRun(const uint64_t* ids, int32_t i, int32_t last, uint32_t word,
   const bool valid = layout.word_valid();
   const bool stopped = layout.word_stopped();
   int32_t count = 0;
+  // The run's locations lie apart in the table where the word is rare in
+  // each stretch of the text (an edition's volumes, each with locations of
+  // its own): those ahead are fetched, their entries first.
+  constexpr int32_t kAhead = 8;
   for (; i <= last; ++i) {
+    if (i + 2 * kAhead <= n) {
+      locations.PrefetchEntry(static_cast<uint32_t>(ids[i - 1 + 2 * kAhead]));
+      locations.PrefetchBytes(static_cast<uint32_t>(ids[i - 1 + kAhead]));
+    }
     const uint64_t key = ids[i - 1];
     const uint32_t rest = static_cast<uint32_t>(key);
     if (key >> 32 != word || !locations.at_space(rest)) break;
