@@ -46,7 +46,7 @@ bool SameBytes(const uint8_t* a, const uint8_t* b, int n) {
 }  // namespace
 
 RecordList::RecordList(int32_t capacity)
-    : words_(capacity), rests_(capacity + 2), capacity_(capacity) {}
+    : words_(capacity), rests_(capacity + 2), capacity_(capacity), limit_(capacity) {}
 
 bool RecordList::Append(const uint8_t* p, int n) {
   n = std::clamp(n, 0, kMaxRecord);

@@ -32,6 +32,7 @@
 // renumbering and sorting (record_sort.cc).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,8 +79,21 @@ class alignas(64) RecordList {
   explicit RecordList(int32_t capacity = kCapacity);
 
   int32_t size() const { return size_; }
-  int32_t capacity() const { return capacity_; }
-  bool full() const { return size_ >= capacity_; }
+  /// The records the list may hold: those it was made for, or fewer while
+  /// a limit is set (LimitTo).
+  int32_t capacity() const { return limit_; }
+  bool full() const { return size_ >= limit_; }
+  /// Lets the list hold at most `records` records from now on (no more
+  /// than it was made for) and forgets a record refused before: the
+  /// volumes of an edition read into one list, each up to a capacity of its
+  /// own.
+  void LimitTo(int32_t records) {
+    limit_ = std::min(records, capacity_);
+    refused_ = false;
+  }
+  /// Lets the list hold all it was made for again, and forgets a record
+  /// refused before.
+  void RemoveLimit() { LimitTo(capacity_); }
   /// A record was refused because the list was full.
   bool refused() const { return refused_; }
   /// The memory for the records could not be had: the record that asked
@@ -239,6 +253,7 @@ class alignas(64) RecordList {
   uint32_t last_rest_id_ = 0;
   int32_t size_ = 0;
   int32_t capacity_;
+  int32_t limit_;  // at most capacity_
   bool refused_ = false;
   bool out_of_memory_ = false;
 };

@@ -45,6 +45,7 @@ void RecordList::GiveBackRecords() {
   RecordList empty(1);
   empty.size_ = size_;
   empty.capacity_ = capacity_;
+  empty.limit_ = limit_;
   empty.refused_ = refused_;
   empty.out_of_memory_ = out_of_memory_;
   *this = std::move(empty);

@@ -235,8 +235,8 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
   ReadReport report;
   bool utf8 = false;
   a_volume_was_cut = false;
-  // A volume read joins the list; false where the reading must stop.
-  const auto take = [&](const ReadReport& one, RecordList& volume) {
+  // A volume's reading: false where it failed and the reading must stop.
+  const auto read_well = [&](const ReadReport& one) {
     if (!one.ok) {
       report.ok = false;
       return false;
@@ -247,6 +247,12 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
       report.encoding = one.encoding;
       utf8 = true;
     }
+    return true;
+  };
+  // A volume read into a list of its own joins the edition's; false where
+  // the reading must stop.
+  const auto take = [&](const ReadReport& one, RecordList& volume) {
+    if (!read_well(one)) return false;
     a_volume_was_cut = a_volume_was_cut || volume.refused();
     if (volume.out_of_memory()) {
       records.MarkOutOfMemory();
@@ -256,15 +262,27 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
     // place where the keys are copied in, not moved.
     return records.AppendList(volume, false);
   };
+  // Two volumes are read at once where a second thread may run: one on it,
+  // into a list that takes all its volumes one after another, and one here,
+  // straight into the edition's list, each volume in one part (a volume's
+  // own parts would want more threads) and up to its own capacity. The two
+  // lists are joined once, at the end, as the two parts of one text are: a
+  // list for each volume would fill fresh memory, and hold each word once
+  // per volume, only to be copied into the edition's. The spellings are
+  // counted in the order of the text, on one thread.
+  std::unique_ptr<RecordList> theirs;
+  const auto join_theirs = [&] {
+    if (theirs != nullptr && !records.AppendList(*theirs)) records.MarkOutOfMemory();
+    theirs.reset();
+  };
   int64_t before = 0;
   for (size_t v = 0; v < count;) {
-    // Two volumes at once where a second thread may run: the next one on
-    // it, each in one part (a volume's own parts would want more threads),
-    // while this one is read here. The spellings are counted in the order
-    // of the text, on one thread.
+    // Where the edition might not hold two more whole volumes (past ten
+    // volumes' worth), each volume is read into a list of its own and
+    // joined only if it fits.
+    const int64_t held = int64_t{records.size()} + (theirs != nullptr ? theirs->size() : 0);
+    const bool room_for_two = records.capacity() - held >= 2 * int64_t{volume_capacity};
     struct Next {
-      explicit Next(int32_t capacity) : volume(capacity) {}
-      RecordList volume;
       std::unique_ptr<InputFile> input, whole;
       ReadReport report;
       int64_t read = 0;
@@ -272,40 +290,58 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
     std::unique_ptr<Next> next;
     SecondThread thread;
     bool paired = false;
-    if (spellings == nullptr && v + 1 < count) {
-      next = std::make_unique<Next>(volume_capacity);
+    if (spellings == nullptr && v + 1 < count && room_for_two) {
+      if (theirs == nullptr) theirs = std::make_unique<RecordList>(records.capacity());
+      theirs->LimitTo(theirs->size() + volume_capacity);
+      next = std::make_unique<Next>();
       next->input = std::move(inputs[v + 1]);
       next->whole = std::make_unique<WithoutParts>(*next->input);
-      paired = thread.Start([&program, &settings, part = next.get(), v] {
+      paired = thread.Start([&program, &settings, part = next.get(), list = theirs.get(), v] {
         NoProgress quiet;
-        part->report = ReadInto(program, std::move(part->whole), part->volume, part->read, quiet,
-                                settings, nullptr, static_cast<uint8_t>(v + 2));
+        part->report = ReadInto(program, std::move(part->whole), *list, part->read, quiet, settings,
+                                nullptr, static_cast<uint8_t>(v + 2));
       });
       if (!paired) {
         inputs[v + 1] = std::move(next->input);
         next.reset();
       }
     }
-    RecordList volume(volume_capacity);
     std::unique_ptr<InputFile> input = std::move(inputs[v]);
-    std::unique_ptr<InputFile> whole;
-    if (paired) whole = std::make_unique<WithoutParts>(*input);
     VolumeProgress part(progress, before, sizes[v], total);
     int64_t read = 0;
-    const ReadReport one =
-        ReadInto(program, paired ? std::move(whole) : std::move(input), volume, read, part,
-                 settings, spellings.get(), static_cast<uint8_t>(v + 1));
+    if (paired) {
+      records.LimitTo(records.size() + volume_capacity);
+      const ReadReport one = ReadInto(program, std::make_unique<WithoutParts>(*input), records,
+                                      read, part, settings, nullptr, static_cast<uint8_t>(v + 1));
+      thread.Join([&progress] { progress.Tick(); });
+      bytes_read += read + next->read;
+      before += sizes[v] + sizes[v + 1];
+      progress.Step(before, total);
+      const bool well = read_well(one) && read_well(next->report);
+      a_volume_was_cut = a_volume_was_cut || records.refused() || theirs->refused();
+      records.RemoveLimit();
+      theirs->RemoveLimit();
+      if (!well) break;
+      if (records.out_of_memory() || theirs->out_of_memory()) {
+        records.MarkOutOfMemory();
+        break;
+      }
+      v += 2;
+      continue;
+    }
+    // One volume alone, in parts where a second thread may run, after the
+    // second thread's volumes have joined the edition's list.
+    join_theirs();
+    if (records.out_of_memory()) break;
+    RecordList volume(volume_capacity);
+    const ReadReport one = ReadInto(program, std::move(input), volume, read, part, settings,
+                                    spellings.get(), static_cast<uint8_t>(v + 1));
     bytes_read += read;
     before += sizes[v];
-    if (paired) {
-      thread.Join([&progress] { progress.Tick(); });
-      bytes_read += next->read;
-      before += sizes[v + 1];
-      progress.Step(before, total);
-    }
-    if (!take(one, volume) || (paired && !take(next->report, next->volume))) break;
-    v += paired ? 2 : 1;
+    if (!take(one, volume)) break;
+    v += 1;
   }
+  join_theirs();
   progress.Step(total, total);
   if (report.ok) EndReading(program, settings, records, spellings.get(), report);
   return report;
