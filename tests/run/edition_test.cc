@@ -173,25 +173,57 @@ std::string Volume(int lines) {
 }
 
 // Each volume keeps the capacity of one text; the edition holds ten times
-// that.
+// that. With two threads, a volume read here and one read on the second
+// thread are each cut at their own capacity.
 TEST(EditionTest, AnEditionHoldsMoreThanOneTextsCapacity) {
   // A capacity the value tables of ten joined volumes have room for (the
   // tables of a tiny list have room for two joined ones only).
   constexpr int32_t kCapacity = 20000;
+  for (const char* threads : {"1", "2"}) {
+    MemoryFileSystem fs;
+    const std::vector<std::string> args = {"-j", threads, "--merge", "e", "a", "b", "c"};
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) fs.files[name] = Volume(1500);
+    Call call = CallProgram(kIndexProgram, fs, args, false, kCapacity);
+    ASSERT_EQ(call.status, kExitDone) << call.err;
+    EXPECT_NE(fs.files["eDizin.txt"].find("Toplam kelime:\t36000"), std::string::npos);
+    EXPECT_EQ(call.err.find("yalnızca"), std::string::npos) << call.err;
+    // A volume past one text's capacity is cut there, and the run says so.
+    for (const char* cut : {"a.txt", "b.txt", "c.txt"}) {
+      fs.files[cut] = Volume(3000);
+      call = CallProgram(kIndexProgram, fs, args, false, kCapacity);
+      ASSERT_EQ(call.status, kExitDone) << call.err;
+      EXPECT_NE(fs.files["eDizin.txt"].find("Toplam kelime:\t44000"), std::string::npos)
+          << threads << " " << cut;
+      EXPECT_NE(call.err.find("bir cildin yalnızca ilk 20000 kelimesi alındı"), std::string::npos)
+          << call.err;
+      fs.files[cut] = Volume(1500);
+    }
+  }
+}
+
+// Past ten volumes' worth of records, two threads end a run as one does:
+// where the edition may not hold two more whole volumes, each is read into
+// a list of its own and joined only if it fits.
+TEST(EditionTest, PastTenFullVolumesTwoThreadsEndAsOne) {
+  constexpr int32_t kCapacity = 1000;
+  std::vector<std::string> names;
   MemoryFileSystem fs;
-  const std::vector<std::string> args = {"--merge", "e", "a", "b", "c"};
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) fs.files[name] = Volume(1500);
-  Call call = CallProgram(kIndexProgram, fs, args, false, kCapacity);
-  ASSERT_EQ(call.status, kExitDone) << call.err;
-  EXPECT_NE(fs.files["eDizin.txt"].find("Toplam kelime:\t36000"), std::string::npos);
-  EXPECT_EQ(call.err.find("yalnızca"), std::string::npos) << call.err;
-  // A volume past one text's capacity is cut there, and the run says so.
-  fs.files["b.txt"] = Volume(3000);
-  call = CallProgram(kIndexProgram, fs, args, false, kCapacity);
-  ASSERT_EQ(call.status, kExitDone) << call.err;
-  EXPECT_NE(fs.files["eDizin.txt"].find("Toplam kelime:\t44000"), std::string::npos);
-  EXPECT_NE(call.err.find("bir cildin yalnızca ilk 20000 kelimesi alındı"), std::string::npos)
-      << call.err;
+  for (int v = 1; v <= 12; ++v) {
+    names.push_back("c" + std::to_string(v));
+    fs.files[names.back() + ".txt"] = Volume(125);  // 1,000 words
+  }
+  Call calls[2];
+  std::map<std::string, std::string> files[2];
+  for (const int threads : {1, 2}) {
+    MemoryFileSystem run = fs;
+    std::vector<std::string> args = {"-j", std::to_string(threads), "--merge", "e"};
+    args.insert(args.end(), names.begin(), names.end());
+    calls[threads - 1] = CallProgram(kIndexProgram, run, args, false, kCapacity);
+    files[threads - 1] = run.files;
+  }
+  EXPECT_EQ(calls[0].status, calls[1].status);
+  EXPECT_EQ(calls[0].err, calls[1].err);
+  EXPECT_EQ(files[0], files[1]);
 }
 
 // Without memory for an edition's records the run ends as out of memory,
