@@ -122,6 +122,9 @@ class alignas(64) RecordList {
   /// Counts the list as out of memory: a part of its records, read apart,
   /// could not be had.
   void MarkOutOfMemory() { Refuse(); }
+  /// Counts the list as having refused a record: a part of its records,
+  /// read apart, was cut where this list would have been full.
+  void MarkRefused() { refused_ = true; }
 
   /// Appends the records of `other` after these, in order, and leaves
   /// `other` empty; both must have room together (size() + other.size()

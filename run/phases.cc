@@ -271,15 +271,19 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
   // per volume, only to be copied into the edition's. The spellings are
   // counted in the order of the text, on one thread.
   std::unique_ptr<RecordList> theirs;
+  // Whether volumes may still be read straight into the edition's list:
+  // a list that another has joined takes no further records of its own.
+  bool straight = true;
   const auto join_theirs = [&] {
-    if (theirs != nullptr && !records.AppendList(*theirs)) records.MarkOutOfMemory();
+    if (theirs == nullptr) return;
+    straight = false;
+    if (!records.AppendList(*theirs)) records.MarkOutOfMemory();
     theirs.reset();
   };
   int64_t before = 0;
   for (size_t v = 0; v < count;) {
     // Where the edition might not hold two more whole volumes (past ten
-    // volumes' worth), each volume is read into a list of its own and
-    // joined only if it fits.
+    // volumes' worth), each volume is read alone.
     const int64_t held = int64_t{records.size()} + (theirs != nullptr ? theirs->size() : 0);
     const bool room_for_two = records.capacity() - held >= 2 * int64_t{volume_capacity};
     struct Next {
@@ -290,7 +294,7 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
     std::unique_ptr<Next> next;
     SecondThread thread;
     bool paired = false;
-    if (spellings == nullptr && v + 1 < count && room_for_two) {
+    if (spellings == nullptr && v + 1 < count && room_for_two && straight) {
       if (theirs == nullptr) theirs = std::make_unique<RecordList>(records.capacity());
       theirs->LimitTo(theirs->size() + volume_capacity);
       next = std::make_unique<Next>();
@@ -329,16 +333,29 @@ ReadReport ReadVolumes(const Program& program, std::vector<std::unique_ptr<Input
       v += 2;
       continue;
     }
-    // One volume alone, in parts where a second thread may run, after the
-    // second thread's volumes have joined the edition's list.
+    // One volume alone, after the second thread's volumes have joined the
+    // edition's list.
     join_theirs();
     if (records.out_of_memory()) break;
+    straight = false;
     RecordList volume(volume_capacity);
+    // Near the edition's capacity a volume is read up to what the edition
+    // still holds: an edition past it is cut there and says so, as one text
+    // past its own is.
+    const int64_t room = records.capacity() - records.size();
+    const bool last_room = room <= volume_capacity;
+    if (last_room) volume.LimitTo(static_cast<int32_t>(room));
+    // In parts where a second thread may run.
     const ReadReport one = ReadInto(program, std::move(input), volume, read, part, settings,
                                     spellings.get(), static_cast<uint8_t>(v + 1));
     bytes_read += read;
     before += sizes[v];
+    const bool edition_full = last_room && volume.refused();
     if (!take(one, volume)) break;
+    if (edition_full) {
+      records.MarkRefused();
+      break;
+    }
     v += 1;
   }
   join_theirs();

@@ -201,16 +201,16 @@ TEST(EditionTest, AnEditionHoldsMoreThanOneTextsCapacity) {
   }
 }
 
-// Past ten volumes' worth of records, two threads end a run as one does:
-// where the edition may not hold two more whole volumes, each is read into
-// a list of its own and joined only if it fits.
-TEST(EditionTest, PastTenFullVolumesTwoThreadsEndAsOne) {
-  constexpr int32_t kCapacity = 1000;
+// Past ten volumes' worth of records the edition is cut at its capacity,
+// and says so, as one text is; on one thread and on two alike.
+TEST(EditionTest, PastTenFullVolumesTheEditionIsCut) {
+  // As above, a capacity ten joined volumes' tables have room for.
+  constexpr int32_t kCapacity = 20000;
   std::vector<std::string> names;
   MemoryFileSystem fs;
   for (int v = 1; v <= 12; ++v) {
     names.push_back("c" + std::to_string(v));
-    fs.files[names.back() + ".txt"] = Volume(125);  // 1,000 words
+    fs.files[names.back() + ".txt"] = Volume(2500);  // 20,000 words
   }
   Call calls[2];
   std::map<std::string, std::string> files[2];
@@ -221,6 +221,13 @@ TEST(EditionTest, PastTenFullVolumesTwoThreadsEndAsOne) {
     calls[threads - 1] = CallProgram(kIndexProgram, run, args, false, kCapacity);
     files[threads - 1] = run.files;
   }
+  ASSERT_EQ(calls[0].status, kExitDone) << calls[0].err;
+  EXPECT_NE(calls[0].err.find("e: yalnızca ilk 200000 kelime alındı"), std::string::npos)
+      << calls[0].err;
+  EXPECT_NE(files[0]["eDizin.txt"].find("Toplam kelime:\t200000"), std::string::npos);
+  // The tenth volume is in, the eleventh not.
+  EXPECT_NE(files[0]["eDizin.txt"].find("c10:2500"), std::string::npos);
+  EXPECT_EQ(files[0]["eDizin.txt"].find("c11:"), std::string::npos);
   EXPECT_EQ(calls[0].status, calls[1].status);
   EXPECT_EQ(calls[0].err, calls[1].err);
   EXPECT_EQ(files[0], files[1]);
