@@ -25,7 +25,8 @@
 // alphabet file, words as written, locations in number order) beside the
 // run without them; a fourth, documents, the Word document and the web page
 // written beside the text files; a fifth, edition, one index over ten and
-// twelve volumes beside one text of the same words; a sixth, views, the
+// twelve volumes beside one text of the same words, and beside one text of
+// the same lines with signed locations; a sixth, views, the
 // concordance, the reverse index and the list by count.
 //
 //   process_bench [--words N] [--runs R] [--seed S]
@@ -258,7 +259,8 @@ bool ViewsTable(const std::filesystem::path& programs, int64_t words, int runs, 
 
 /// The index of an edition: ten volumes of a tenth of the words each
 /// (--merge) beside one text of all of them, run by run; then twelve such
-/// volumes, past the records one text may hold.
+/// volumes, past the records one text may hold; then ten volumes beside one
+/// text of the same lines and distinct locations.
 bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs, uint64_t seed) {
   // The volumes are the corpus of 1.2 times the words cut in twelve at line
   // ends: the first ten hold as many words as the one text, in the same
@@ -280,11 +282,46 @@ bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs
   }
   // The volumes' signs are an edition's sigla, I to XII, as the settings
   // file gives them.
+  const char* const kSigla[] = {"I",   "II",   "III", "IV", "V",  "VI",
+                                "VII", "VIII", "IX",  "X",  "XI", "XII"};
   {
-    const char* const kSigla[] = {"I",   "II",   "III", "IV", "V",  "VI",
-                                  "VII", "VIII", "IX",  "X",  "XI", "XII"};
     std::ofstream ini("kavinta.ini", std::ios::binary);
-    for (int v = 1; v <= 12; ++v) ini << "simge cilt" << v << " = " << kSigla[v - 1] << "\r\n";
+    for (int v = 1; v <= 12; ++v) {
+      ini << "simge cilt" << v << " = " << kSigla[v - 1] << "\r\n";
+      if (v <= 10) ini << "simge kesik" << v << " = " << kSigla[v - 1] << "\r\n";
+    }
+  }
+  // The same index as one text: the ten volumes' lines, each location after
+  // its volume's sign, so that the text has the edition's words and its
+  // distinct locations (the one corpus repeats its location values). Both
+  // are cut to 97 % of the words (a line's blanks undercount its records by
+  // about 1.5 %), within the records one text may hold; the cut volumes
+  // keep their signs.
+  std::vector<std::string> cut_volumes;
+  {
+    std::vector<std::pair<int, std::string>> lines;
+    int64_t blanks = 0;
+    for (int v = 1; v <= 10; ++v) {
+      std::ifstream in(volumes[v - 1], std::ios::binary);
+      for (std::string line; std::getline(in, line);) {
+        blanks += std::count(line.begin(), line.end(), ' ');
+        lines.emplace_back(v, line);
+      }
+    }
+    while (blanks > words * 97 / 100 && !lines.empty()) {
+      blanks -= std::count(lines.back().second.begin(), lines.back().second.end(), ' ');
+      lines.pop_back();
+    }
+    std::ofstream one("imzali.txt", std::ios::binary);
+    std::vector<std::ofstream> cut;
+    for (int v = 1; v <= 10; ++v) {
+      cut_volumes.push_back("kesik" + std::to_string(v) + ".txt");
+      cut.emplace_back(cut_volumes.back(), std::ios::binary);
+    }
+    for (const auto& [v, line] : lines) {
+      one << kSigla[v - 1] << ':' << line << '\n';
+      cut[v - 1] << line << '\n';
+    }
   }
   if (!MakeCorpus(programs, "23", "zipf", "80000", words, seed)) return false;
   const std::string program = (programs / "kavinta23").string();
@@ -296,12 +333,20 @@ bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs
   std::printf("%-22s | %8s %8s | %8s %8s | %6s %6s\n", "edition", "one text", "volumes", "peak one",
               "peak vol", "time", "peak");
   bool all_ok = true;
-  for (const int count : {10, 12}) {
+  struct Row {
+    int count;
+    const char* one_text;
+    const std::vector<std::string>& volumes;
+    const char* label;
+  };
+  for (const Row& row :
+       {Row{10, "korpus.txt", volumes, "10 volumes"}, Row{12, "korpus.txt", volumes, "12 volumes"},
+        Row{10, "imzali.txt", cut_volumes, "10, signed one text"}}) {
     std::vector<std::string> merged = {program, "-q", "-c", "-o", "out", "--merge", "eser"};
-    merged.insert(merged.end(), volumes.begin(), volumes.begin() + count);
+    merged.insert(merged.end(), row.volumes.begin(), row.volumes.begin() + row.count);
     std::vector<Figures> one_runs, merged_runs;
     for (int r = 0; r < runs; ++r) {
-      one_runs.push_back(Spawn({program, "-q", "-c", "-o", "out", "korpus.txt"}));
+      one_runs.push_back(Spawn({program, "-q", "-c", "-o", "out", row.one_text}));
       merged_runs.push_back(Spawn(merged));
       all_ok = Succeeded(one_runs.back(), "kavinta23") &&
                Succeeded(merged_runs.back(), "kavinta23 --merge") && all_ok;
@@ -310,15 +355,18 @@ bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs
     const Medians b = MedianOf(merged_runs);
     std::vector<double> ratios;
     for (int r = 0; r < runs; ++r) ratios.push_back(merged_runs[r].wall / one_runs[r].wall);
-    const std::string label = std::to_string(count) + " volumes";
-    std::printf("%-22s | %8.3f %8.3f | %6.1f M %6.1f M | %6.2f %6.2f\n", label.c_str(), a.wall,
-                b.wall, a.rss, b.rss, Median(ratios), b.rss / a.rss);
+    std::printf("%-22s | %8.3f %8.3f | %6.1f M %6.1f M | %6.2f %6.2f\n", row.label, a.wall, b.wall,
+                a.rss, b.rss, Median(ratios), b.rss / a.rss);
     std::fflush(stdout);
   }
   std::printf(
       "\none text: the corpus of all the words; volumes: --merge over that many volumes (12:\n"
-      "1.2 times the records one text may hold); time, peak: the volumes' run over its pair's\n");
+      "1.2 times the records one text may hold); signed one text: the ten volumes' lines\n"
+      "(97 %% of the words) as one text, each location after its volume's sign, beside\n"
+      "the same lines as volumes; time, peak: the volumes' run over its pair's\n");
   std::filesystem::remove("kavinta.ini");
+  std::filesystem::remove("imzali.txt");
+  for (const std::string& name : cut_volumes) std::filesystem::remove(name);
   return all_ok;
 }
 
