@@ -123,9 +123,10 @@ int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint64_t* rows_of
     uint8_t c = p[i];
     uint64_t rows = rows_of_first[c];
     if (rows != 0 && i + code_len <= n) {
-      for (int r = 0; rows != 0; ++r, rows >>= 1) {
-        if ((rows & 1) != 0 &&
-            std::memcmp(p + i, t.codes[r],
+      // Straight to each row the byte may begin (mostly one), lowest first.
+      for (; rows != 0; rows &= rows - 1) {
+        const int r = std::countr_zero(rows);
+        if (std::memcmp(p + i, t.codes[r],
                         static_cast<size_t>(kCodeLen > 0 ? kCodeLen : code_len)) == 0) {
           c = t.characters[r];
           i += code_len - 1;
