@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kavinta {
 namespace {
 
@@ -90,6 +94,55 @@ size_t CopyAscii(const uint8_t* p, size_t n, uint8_t* out, bool whole_words) {
     out[i] = p[i];
     ++i;
   }
+  return i;
+}
+
+// The bits set in the low 16 of x (no call: a population count instruction
+// is not every x86-64's).
+int CountBits16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555);
+  x = (x & 0x3333) + ((x >> 2) & 0x3333);
+  x = (x + (x >> 4)) & 0x0F0F;
+  return static_cast<int>((x + (x >> 8)) & 0x1F);
+}
+
+// How many bytes p[0..n) begins with in whole blocks of 16 that hold only
+// ASCII and two-byte characters (C2..DF and a continuation byte), none cut
+// at a block's end: the most of a Turkish text. Adds their characters to
+// `characters`, and sets `multibyte` when one of them has two bytes. Looks
+// at 16 bytes at once where the processor can (SSE2, which every x86-64
+// has); elsewhere it takes nothing, and the caller goes character by
+// character.
+size_t CountShortCharacters(const uint8_t* p, size_t n, int64_t& characters, bool& multibyte) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i below_lead = _mm_set1_epi8(static_cast<char>(0xC1));  // C2..DF: above C1
+  const __m128i above_lead = _mm_set1_epi8(static_cast<char>(0xE0));  // and below E0
+  const __m128i from_lead = _mm_set1_epi8(static_cast<char>(0xC0));   // 80..BF: below C0
+  for (; n - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
+      characters += 16;
+      continue;
+    }
+    // As signed bytes, 80..BF lie below C0, and C2..DF between C1 and E0.
+    const unsigned continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, from_lead)));
+    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, below_lead), _mm_cmplt_epi8(v, above_lead))));
+    // Each lead followed by a continuation, and no lead last: a character
+    // the block cuts is left to the caller.
+    if ((leads | continuations) != high || (leads << 1) != continuations) break;
+    characters += 16 - CountBits16(continuations);
+    multibyte = true;
+  }
+#else
+  (void)p;
+  (void)n;
+  (void)characters;
+  (void)multibyte;
+#endif
   return i;
 }
 
@@ -320,6 +373,7 @@ void EncodingDetector::Feed(const uint8_t* p, size_t n) {
     // Invalid: Windows-1254 whatever follows.
     if (has_invalid_) break;
     if (sequence_.bytes_missing == 0) {
+      i += CountShortCharacters(p + i, n - i, converted_size_, has_multibyte_);
       const size_t ascii = CountAscii(p + i, n - i);
       i += ascii;
       converted_size_ += static_cast<int64_t>(ascii);

@@ -155,6 +155,51 @@ TEST(EncodingDetectorTest, TellsEncodingAndCountsReadBytes) {
   }
 }
 
+TEST(EncodingDetectorTest, AFaultAmongManyShortCharactersIsFoundWhereverItFalls) {
+  // A long run of one- and two-byte characters is taken many bytes at a
+  // time; a fault or a longer character anywhere in it, at every place
+  // against those steps, tells the same as byte by byte.
+  struct Fault {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+  };
+  const Fault faults[] = {
+      {"stray continuation", "\x80", TextEncoding::kWindows1254},
+      {"overlong C0 80", "\xC0\x80", TextEncoding::kWindows1254},
+      {"overlong C1 BF", "\xC1\xBF", TextEncoding::kWindows1254},
+      {"lead without continuation",
+       "\xC3"
+       "a",
+       TextEncoding::kWindows1254},
+      {"two leads", "\xC3\xC3\xA7", TextEncoding::kWindows1254},
+      {"windows-1254 letter", "\xFE", TextEncoding::kWindows1254},
+      {"three-byte letter", "ḥ", TextEncoding::kUtf8},
+      {"four-byte character", "😀", TextEncoding::kUtf8},
+      {"mark inside", kBom, TextEncoding::kUtf8},
+      {"nothing", "", TextEncoding::kUtf8},
+  };
+  const std::string run = "çay ışık öğüş ÇAY Ü\r\nkitap ";
+  for (const Fault& f : faults) {
+    for (size_t at = 1; at <= 2 * run.size(); ++at) {  // at 0 a mark is the text's own
+      std::string text = run + run + run;
+      if ((static_cast<uint8_t>(text[at]) & 0xC0) == 0x80) continue;  // inside a character
+      text.insert(at, f.bytes);
+      SCOPED_TRACE(std::string(f.name) + " at " + std::to_string(at));
+      const Detection whole = Detect(text, {});
+      const Detection bytewise = Detect(text, {1});
+      EXPECT_EQ(whole.encoding, f.encoding);
+      EXPECT_EQ(bytewise.encoding, f.encoding);
+      if (IsUtf8(f.encoding)) {
+        EXPECT_EQ(whole.converted_size, bytewise.converted_size);
+        EXPECT_EQ(whole.converted_size, static_cast<int64_t>(Read(text, {}, false).size()));
+      }
+    }
+  }
+  // Only ASCII throughout is Windows-1254, however long.
+  EXPECT_EQ(Detect(std::string(100, 'a'), {}).encoding, TextEncoding::kWindows1254);
+}
+
 // Single characters with the Windows-1254 byte they are read as; also the
 // alphabet the random texts below are made of.
 struct CharacterCase {
