@@ -15,6 +15,12 @@ constexpr int kLengthShift = 56;
 constexpr TableIndex MakeIndex(const CodeTable& t) {
   TableIndex x{};
   x.whole_writes = (ByteString::kMax - 8) / (t.code_len > 1 ? t.code_len : 1);
+  x.codes_after_pairs = t.code_len >= 3;
+  for (int r = 0; r < t.rows; ++r) {
+    const char second = t.codes[r][1];
+    x.codes_after_pairs =
+        x.codes_after_pairs && (second == 'y' || second == 'z') && t.codes[r][2] == second;
+  }
   for (int c = 0; c < 256; ++c) x.replacement[c] = uint64_t{1} << kLengthShift | c;
   for (int r = 0; r < t.rows; ++r) {
     uint64_t code = uint64_t(t.code_len) << kLengthShift;
@@ -112,7 +118,8 @@ namespace {
 /// Decode for the codes of one length: each comparison is a fixed one the
 /// compiler writes out, instead of a call.
 template <int kCodeLen>
-int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint64_t* rows_of_first) {
+int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const CodeIndex& index) {
+  const uint64_t* rows_of_first = index.rows_of_first;
   const int code_len = kCodeLen > 0 ? kCodeLen : t.code_len;
   int o = 0;
   int i = 0;
@@ -120,6 +127,19 @@ int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint64_t* rows_of
   // the row-by-row replacement would find; the output never overtakes the
   // input, which makes the pass safe in place.
   while (i < n) {
+    if (index.codes_after_pairs) {
+      // No code begins before the byte ahead of the next doubled y or z:
+      // the bytes up to there are kept as they are.
+      int pair = i + 1;
+      while (pair + 1 < n && !(p[pair] == p[pair + 1] && (p[pair] == 'y' || p[pair] == 'z'))) {
+        ++pair;
+      }
+      const int kept_to = pair + 1 < n ? pair - 1 : n;
+      if (o != i) std::memmove(p + o, p + i, static_cast<size_t>(kept_to - i));
+      o += kept_to - i;
+      i = kept_to;
+      if (i == n) break;
+    }
     uint8_t c = p[i];
     uint64_t rows = rows_of_first[c];
     if (rows != 0 && i + code_len <= n) {
@@ -145,14 +165,13 @@ int DecodeCodesOf(uint8_t* p, int n, const CodeTable& t, const uint64_t* rows_of
 int Decode(uint8_t* p, int n, const CodeTable& t) { return Decode(p, n, t, *IndexFor(t)); }
 
 int Decode(uint8_t* p, int n, const CodeTable& t, const CodeIndex& index) {
-  const uint64_t* rows_of_first = index.rows_of_first;
   switch (t.code_len) {
     case 4:
-      return DecodeCodesOf<4>(p, n, t, rows_of_first);
+      return DecodeCodesOf<4>(p, n, t, index);
     case 5:
-      return DecodeCodesOf<5>(p, n, t, rows_of_first);
+      return DecodeCodesOf<5>(p, n, t, index);
     default:
-      return DecodeCodesOf<0>(p, n, t, rows_of_first);
+      return DecodeCodesOf<0>(p, n, t, index);
   }
 }
 

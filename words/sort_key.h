@@ -82,6 +82,10 @@ struct CodeIndex {
   /// How many input bytes the encoder can take with whole 8-byte writes and
   /// stay within the 255-byte output.
   int whole_writes;
+  /// Every code's second and third bytes are one y or z twice (as in both
+  /// built-in tables): a code can begin only before such a pair, and the
+  /// decoder passes over the bytes between.
+  bool codes_after_pairs;
 };
 CodeIndex MakeCodeIndex(const CodeTable& t);
 
