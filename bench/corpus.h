@@ -19,10 +19,27 @@
 //   distinct: the lines of zipf, no two words alike: a short stem, then the
 //             word's number scrambled and spelled in syllables ("tephicıda"),
 //             9 to 12 bytes in 5 million words (fewer words, shorter ones);
+//             with CorpusOptions::distinct = N, word k is that of number
+//             k mod N, its stem chosen by the number, so that exactly N
+//             distinct words appear (every word distinct when they are
+//             fewer than N);
 //   one-line: the words of zipf on one line without a line break (for
 //             kavinta23 after one location);
 //   located:  one word of zipf per line, for kavinta23 after a location of
-//             its own, counted up from "0000001".
+//             its own, counted up from "0000001";
+//   long:     the lines of zipf, the words drawn as zipf's from as many long
+//             forms: some forms joined (for kavinta23 with "." for each "-",
+//             as in exact, for kavinta20a as they are) up to a length of 30
+//             to 120 bytes, one in a hundred 121 to 240 (past the 120 bytes
+//             a record keeps), and cut there; capitalised as zipf's words,
+//             without punctuation;
+//   exact:    the lines of zipf, every word one its program takes as a
+//             record: zipf's forms without capitals or punctuation, for
+//             kavinta23 with "." for each "-" (a word holding both signs
+//             goes to the problem file), so that the records are the words.
+//
+// GenerateCorpus gives Windows-1254; EncodedCorpus gives the same text in
+// CorpusOptions::encoding, UTF-8 without the byte order mark where asked.
 #pragma once
 
 #include <algorithm>
@@ -31,7 +48,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "words/text_encoding.h"
 
 namespace kavinta::bench {
 
@@ -39,7 +59,10 @@ namespace kavinta::bench {
 enum class CorpusKind { kIndex23, kFrequency20a };
 
 /// How the words and lines of a corpus are laid out (see above).
-enum class CorpusShape { kZipf, kEqual, kDistinct, kOneLine, kLocated };
+enum class CorpusShape { kZipf, kEqual, kDistinct, kOneLine, kLocated, kLong, kExact };
+
+/// The encoding a corpus is written in.
+enum class CorpusEncoding { kWindows1254, kUtf8 };
 
 struct CorpusOptions {
   CorpusKind kind = CorpusKind::kIndex23;
@@ -50,6 +73,11 @@ struct CorpusOptions {
   /// million.
   int forms = 80'000;
   CorpusShape shape = CorpusShape::kZipf;
+  /// For the distinct shape: the number of distinct words (0: every word
+  /// distinct).
+  int64_t distinct = 0;
+  /// Read by EncodedCorpus; GenerateCorpus always gives Windows-1254.
+  CorpusEncoding encoding = CorpusEncoding::kWindows1254;
 };
 
 namespace corpus_detail {
@@ -248,22 +276,53 @@ class DistinctWords {
     }
   }
 
-  /// The word of number n (0 <= n < the corpus's words).
+  /// The word of number n (0 <= n < the corpus's words), its stem drawn.
   std::string Word(Rng& rng, uint64_t n) const {
     std::string w = stems_[rng.Below(static_cast<uint32_t>(stems_.size()))];
-    // A factor prime to the syllables' count scrambles the numbers one to
-    // one, so that neighbouring words differ from their first syllable on.
-    uint64_t x = n * 1'000'003 % numbers_;
-    for (int k = 0; k < count_; ++k, x /= syllables_.size()) w += syllables_[x % syllables_.size()];
+    AppendNumber(w, n);
+    return w;
+  }
+
+  /// The word of number n, its stem chosen by n: a number gives the same
+  /// word wherever it comes.
+  std::string WordOf(uint64_t n) const {
+    std::string w = stems_[Rng(n).Next() % stems_.size()];
+    AppendNumber(w, n);
     return w;
   }
 
  private:
+  void AppendNumber(std::string& w, uint64_t n) const {
+    // A factor prime to the syllables' count scrambles the numbers one to
+    // one, so that neighbouring words differ from their first syllable on.
+    uint64_t x = n * 1'000'003 % numbers_;
+    for (int k = 0; k < count_; ++k, x /= syllables_.size()) w += syllables_[x % syllables_.size()];
+  }
+
   std::vector<std::string> stems_;
   std::vector<std::string> syllables_;
   int count_ = 0;
   uint64_t numbers_ = 0;  // syllables_.size() to the power count_
 };
+
+// The long shape's vocabulary: as many long forms as `forms`, each some of
+// them drawn and joined up to a length of 30 to 120 bytes (one in a hundred
+// 121 to 240), and cut there.
+inline std::vector<std::string> LongForms(Rng& rng, const std::vector<std::string>& forms) {
+  std::vector<std::string> long_forms;
+  long_forms.reserve(forms.size());
+  for (size_t k = 0; k < forms.size(); ++k) {
+    const size_t length = rng.Chance(10) ? 121 + rng.Below(120) : 30 + rng.Below(91);
+    std::string w;
+    while (w.size() < length) w += forms[rng.Below(static_cast<uint32_t>(forms.size()))];
+    w.resize(length);
+    // A cut after a sign would leave the word ending in it; a letter takes
+    // its place.
+    if (w.back() == '.' || w.back() == '-') w.back() = 'a';
+    long_forms.push_back(std::move(w));
+  }
+  return long_forms;
+}
 
 }  // namespace corpus_detail
 
@@ -280,20 +339,35 @@ inline std::string GenerateCorpus(const CorpusOptions& options) {
   std::vector<std::string> forms;
   forms.reserve(kForms);
   for (int k = 0; k < kForms; ++k) forms.push_back(Form(rng, stems, options.kind));
+  const CorpusShape shape = options.shape;
+  const bool index = options.kind == CorpusKind::kIndex23;
+  if (shape == CorpusShape::kLong) forms = LongForms(rng, forms);
+  if ((shape == CorpusShape::kExact || shape == CorpusShape::kLong) && index) {
+    for (std::string& f : forms) std::replace(f.begin(), f.end(), '-', '.');
+  }
 
   // Zipf-Mandelbrot weights 1 / (rank + 2.7), drawn through the cumulative sum.
   std::vector<double> cumulative(kForms);
   double total = 0;
   for (int k = 0; k < kForms; ++k) cumulative[k] = total += 1.0 / (k + 2.7);
 
-  const CorpusShape shape = options.shape;
-  const bool index = options.kind == CorpusKind::kIndex23;
   const char* equal_word = index ? "g\xF6r.d\xFC" : "g\xF6rd\xFC";  // gör.dü, gördü
   std::optional<DistinctWords> distinct;
-  if (shape == CorpusShape::kDistinct) distinct.emplace(stems, options.words);
+  if (shape == CorpusShape::kDistinct) {
+    distinct.emplace(stems, std::max(options.words, options.distinct));
+  }
+  const bool numbered = shape == CorpusShape::kDistinct && options.distinct > 0;
+
+  // A form's rank, drawn through the cumulative weights.
+  auto draw = [&] {
+    double u = rng.Unit() * total;
+    size_t rank = static_cast<size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), u) -
+                                      cumulative.begin());
+    return std::min<size_t>(rank, kForms - 1);
+  };
 
   std::string out;
-  out.reserve(static_cast<size_t>(options.words) * 9);
+  out.reserve(static_cast<size_t>(options.words) * (shape == CorpusShape::kLong ? 80 : 9));
   int64_t written = 0;
   int64_t line = 0;
   std::string w;
@@ -312,24 +386,27 @@ inline std::string GenerateCorpus(const CorpusOptions& options) {
     for (int64_t k = 0; k < n; ++k) {
       if (shape == CorpusShape::kEqual) {
         out += equal_word;
+      } else if (numbered) {
+        out += distinct->WordOf(static_cast<uint64_t>((written + k) % options.distinct));
       } else if (shape == CorpusShape::kDistinct) {
         out += distinct->Word(rng, static_cast<uint64_t>(written + k));
+      } else if (shape == CorpusShape::kExact) {
+        out += forms[draw()];
       } else {
-        double u = rng.Unit() * total;
-        size_t rank = static_cast<size_t>(
-            std::lower_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin());
-        w = forms[std::min<size_t>(rank, kForms - 1)];
+        w = forms[draw()];
         if (rng.Chance(80)) Capitalise(w, /*whole=*/rng.Chance(60));
-        if (rng.Chance(15)) {
-          size_t at = std::min<size_t>(w.size(), 3 + rng.Below(5));
-          w.insert(w.begin() + static_cast<std::ptrdiff_t>(at), '\'');  // ev'de
+        if (shape != CorpusShape::kLong) {
+          if (rng.Chance(15)) {
+            size_t at = std::min<size_t>(w.size(), 3 + rng.Below(5));
+            w.insert(w.begin() + static_cast<std::ptrdiff_t>(at), '\'');  // ev'de
+          }
+          if (rng.Chance(20)) {
+            bool paren = rng.Chance(500);
+            w.insert(w.begin(), paren ? '(' : '"');
+            w.push_back(paren ? ')' : '"');
+          }
+          if (rng.Chance(100)) w += ",;?!."[rng.Below(5)];
         }
-        if (rng.Chance(20)) {
-          bool paren = rng.Chance(500);
-          w.insert(w.begin(), paren ? '(' : '"');
-          w.push_back(paren ? ')' : '"');
-        }
-        if (rng.Chance(100)) w += ",;?!."[rng.Below(5)];
         out += w;
       }
       if (k + 1 < n) {
@@ -345,6 +422,20 @@ inline std::string GenerateCorpus(const CorpusOptions& options) {
     }
   }
   return out;
+}
+
+/// Windows-1254 text as UTF-8, without the byte order mark.
+inline std::string Utf8Of(const std::string& text) {
+  std::string out(text.size() * 3, '\0');
+  out.resize(Windows1254ToUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                               reinterpret_cast<uint8_t*>(out.data())));
+  return out;
+}
+
+/// The whole corpus in options.encoding.
+inline std::string EncodedCorpus(const CorpusOptions& options) {
+  std::string text = GenerateCorpus(options);
+  return options.encoding == CorpusEncoding::kUtf8 ? Utf8Of(text) : text;
 }
 
 }  // namespace kavinta::bench

@@ -26,7 +26,12 @@ struct Figures {
   int status = -1;
 };
 
-/// Runs argv as a fresh process and waits for it.
+/// Runs argv as a fresh process and waits for it. The child starts in this
+/// process's memory until it runs its program, so the peak the system gives
+/// for it is at least this process's own peak: a benchmark that spawns
+/// holds no large file or string itself. What the child writes to its
+/// standard error goes to spawn-errors.txt in the current folder, and is
+/// shown only when it fails (a warning on every run would bury the tables).
 inline Figures Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -36,6 +41,8 @@ inline Figures Spawn(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "spawn-errors.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   const Clock::time_point start = Clock::now();
   pid_t pid;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
@@ -54,6 +61,15 @@ inline Figures Spawn(const std::vector<std::string>& args) {
   f.major_faults = static_cast<double>(usage.ru_majflt);
   f.minor_faults = static_cast<double>(usage.ru_minflt);
   f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (f.status != 0) {
+    if (FILE* errors = std::fopen("spawn-errors.txt", "rb")) {
+      char buffer[4096];
+      for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, errors)) > 0;) {
+        std::fwrite(buffer, 1, got, stderr);
+      }
+      std::fclose(errors);
+    }
+  }
   return f;
 }
 
