@@ -456,6 +456,38 @@ size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
   };
   while (read < n) {
     if (sequence_.bytes_missing == 0 && held_count_ == 0) {
+      // A Turkish text is mostly runs of ASCII between two-byte letters:
+      // those are read here, 8 bytes at a time where the output may take a
+      // whole word (apart from the input, or far enough behind it that the
+      // word lands on bytes already read), until something else comes.
+      const uint8_t* const latin = bytes_->latin();
+      while (n - read >= 10) {
+        const uint64_t word = Load8(in + read);
+        const size_t behind = read - written;
+        const bool whole = apart || behind == 0 || behind >= 8;
+        if (whole) Store8(out + written, word);
+        const uint64_t high = word & kHighBits;
+        if (high == 0) {
+          if (!whole) {
+            for (size_t k = 0; k < 8; ++k) out[written + k] = ByteOf(word, k);
+          }
+          read += 8;
+          written += 8;
+          continue;
+        }
+        const size_t ascii = BytesBeforeHighBit(high);
+        if (!whole) {
+          for (size_t k = 0; k < ascii; ++k) out[written + k] = ByteOf(word, k);
+        }
+        read += ascii;
+        written += ascii;
+        const uint8_t lead = in[read];
+        const uint8_t next = in[read + 1];
+        if (lead < 0xC2 || lead > 0xDF || (next & 0xC0) != 0x80) break;
+        const uint32_t code_point = (uint32_t{lead} & 0x1F) << 6 | (next & 0x3F);
+        out[written++] = code_point < kLatinEnd ? latin[code_point] : kOutsideAlphabet;
+        read += 2;
+      }
       const size_t behind = read - written;
       const size_t ascii =
           CopyAscii(in + read, n - read, out + written, apart || behind == 0 || behind >= 8);
