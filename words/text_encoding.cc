@@ -481,10 +481,8 @@ size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
         }
         read += ascii;
         written += ascii;
-        const uint8_t lead = in[read];
-        const uint8_t next = in[read + 1];
-        if (lead < 0xC2 || lead > 0xDF || (next & 0xC0) != 0x80) break;
-        const uint32_t code_point = (uint32_t{lead} & 0x1F) << 6 | (next & 0x3F);
+        if (!StartsWithTwoByteCharacter(in + read, n - read)) break;
+        const uint32_t code_point = TwoByteCodePoint(in + read);
         out[written++] = code_point < kLatinEnd ? latin[code_point] : kOutsideAlphabet;
         read += 2;
       }
