@@ -480,28 +480,31 @@ bool EditionTable(const std::filesystem::path& programs, int64_t words, int runs
   // keep their signs.
   std::vector<std::string> cut_volumes;
   {
-    std::vector<std::pair<int, std::string>> lines;
+    // Two passes over the volumes, so that this process holds one line at a
+    // time (its own peak is where its children's peaks start: spawn.h):
+    // the blanks of each line first, to find where the cut falls, then the
+    // lines up to it.
+    std::vector<int64_t> line_blanks;
     int64_t blanks = 0;
     for (int v = 1; v <= 10; ++v) {
       std::ifstream in(volumes[v - 1], std::ios::binary);
       for (std::string line; std::getline(in, line);) {
-        blanks += std::count(line.begin(), line.end(), ' ');
-        lines.emplace_back(v, line);
+        line_blanks.push_back(std::count(line.begin(), line.end(), ' '));
+        blanks += line_blanks.back();
       }
     }
-    while (blanks > words * 97 / 100 && !lines.empty()) {
-      blanks -= std::count(lines.back().second.begin(), lines.back().second.end(), ' ');
-      lines.pop_back();
-    }
+    size_t kept = line_blanks.size();
+    while (blanks > words * 97 / 100 && kept > 0) blanks -= line_blanks[--kept];
     std::ofstream one("imzali.txt", std::ios::binary);
-    std::vector<std::ofstream> cut;
+    size_t written = 0;
     for (int v = 1; v <= 10; ++v) {
       cut_volumes.push_back("kesik" + std::to_string(v) + ".txt");
-      cut.emplace_back(cut_volumes.back(), std::ios::binary);
-    }
-    for (const auto& [v, line] : lines) {
-      one << kSigla[v - 1] << ':' << line << '\n';
-      cut[v - 1] << line << '\n';
+      std::ofstream cut(cut_volumes.back(), std::ios::binary);
+      std::ifstream in(volumes[v - 1], std::ios::binary);
+      for (std::string line; written < kept && std::getline(in, line); ++written) {
+        one << kSigla[v - 1] << ':' << line << '\n';
+        cut << line << '\n';
+      }
     }
   }
   if (!MakeCorpus(programs, "23", "zipf", "80000", words, seed)) return false;
