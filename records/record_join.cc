@@ -14,6 +14,15 @@ void ShiftDown(const Key* from, int32_t n, Key* to, Key shift) {
   for (int32_t k = 0; k < n; ++k) to[k] = from[k] + shift;
 }
 
+/// The same for wide keys, whose rest id 0 (the empty rest) stays 0.
+void ShiftDownWide(const uint64_t* from, int32_t n, uint64_t* to, uint64_t shift) {
+  const uint64_t word_shift = shift & ~uint64_t{0xFFFFFFFF};
+  for (int32_t k = 0; k < n; ++k) {
+    const uint64_t key = from[k];
+    to[k] = key + (static_cast<uint32_t>(key) == 0 ? word_shift : shift);
+  }
+}
+
 }  // namespace
 
 bool RecordList::AppendList(RecordList& other, bool take_pages) {
@@ -40,12 +49,14 @@ bool RecordList::AppendList(RecordList& other, bool take_pages) {
   key_room_ = std::max(key_room_, size_ + n);
   // The other list's values follow these, under ids shifted by the number
   // of values here; a value both lists held has two ids until the sort's
-  // renumbering gives it one.
+  // renumbering gives it one. The empty rest, both tables' first value,
+  // keeps its id 0, so that rests arriving in byte order, as a text's
+  // locations do, stay in order across the join.
   const int32_t word_shift = words_.AppendAll(other.words_);
   if (word_shift < 0) return Refuse();
   int32_t rest_shift = 0;
   if (other.wide_) {
-    rest_shift = rests_.AppendAll(other.rests_);
+    rest_shift = rests_.AppendAll(other.rests_, /*first_shared=*/true);
     if (rest_shift < 0) return Refuse();
   }
   // Where the system can, the other list's key pages move into this block
@@ -61,7 +72,7 @@ bool RecordList::AppendList(RecordList& other, bool take_pages) {
     const uint64_t shift =
         uint64_t{static_cast<uint32_t>(word_shift)} << 32 | static_cast<uint32_t>(rest_shift);
     if (other.wide_) {
-      ShiftDown(reinterpret_cast<const uint64_t*>(from), n, WideKeys() + size_, shift);
+      ShiftDownWide(reinterpret_cast<const uint64_t*>(from), n, WideKeys() + size_, shift);
     } else {
       // The other list's records have no rest parts: its keys widen here.
       const auto* narrow = reinterpret_cast<const uint32_t*>(from);

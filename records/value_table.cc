@@ -81,45 +81,73 @@ ValueTable::Key::Key(const uint8_t* p, int n) {
 }
 
 int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
+  // While every new value has come after the one before in byte order, a
+  // value after the last cannot be here yet: it is stored without a lookup,
+  // and the ids stay in byte order. Texts whose locations rise line by line
+  // give their rest parts in that order.
+  if (size_ == 0) return StoreInOrder(words, n, hash);
+  if (ordered_) {
+    const int order = CompareWithLast(words, n);
+    if (order == 0) return size_ - 1;
+    if (order > 0) return StoreInOrder(words, n, hash);
+  }
   const int n8 = (n + 7) / 8;
 
-  // After a renumbering the hash table is built again for the new ids.
-  if (!slots_ && size_ > 0 && !GrowSlots(slot_bits_)) return -1;
-  if (slots_) {
-    const uint32_t mask = (1u << slot_bits_) - 1;
-    const uint32_t place_mask = (1u << place_bits_) - 1;
-    const uint32_t tag = static_cast<uint32_t>(hash) & ~place_mask;
-    for (uint32_t at = Home(hash);; at = (at + 1) & mask) {
-      const uint32_t slot = slots()[at];
-      if (slot == 0) break;
-      if ((slot & ~place_mask) != tag) continue;
-      const uint8_t* block = BlockAt((slot & place_mask) - 1);
-      if (block[kLengthAt] != n) continue;
-      // The last word may reach past the block: its bytes past the value
-      // are masked off.
-      int k = 0;
-      while (k + 1 < n8 && LoadWord(block + kHeader + 8 * k) == words[k]) ++k;
-      if (k + 1 >= n8 &&
-          (n8 == 0 || (LoadWord(block + kHeader + 8 * k) & LastWordMask(n)) == words[k])) {
-        return static_cast<int32_t>(Load32(block) & kIdMask);
-      }
+  // After a renumbering, or while values came in order, the hash table is
+  // built when a value is first looked up.
+  if (!slots_ && !GrowSlots(SlotBitsFor(size_ + 1))) return -1;
+  const uint32_t mask = (1u << slot_bits_) - 1;
+  const uint32_t place_mask = (1u << place_bits_) - 1;
+  const uint32_t tag = static_cast<uint32_t>(hash) & ~place_mask;
+  for (uint32_t at = Home(hash);; at = (at + 1) & mask) {
+    const uint32_t slot = slots()[at];
+    if (slot == 0) break;
+    if ((slot & ~place_mask) != tag) continue;
+    const uint8_t* block = BlockAt((slot & place_mask) - 1);
+    if (block[kLengthAt] != n) continue;
+    // The last word may reach past the block: its bytes past the value
+    // are masked off.
+    int k = 0;
+    while (k + 1 < n8 && LoadWord(block + kHeader + 8 * k) == words[k]) ++k;
+    if (k + 1 >= n8 &&
+        (n8 == 0 || (LoadWord(block + kHeader + 8 * k) & LastWordMask(n)) == words[k])) {
+      return static_cast<int32_t>(Load32(block) & kIdMask);
     }
   }
+  const int32_t id = StoreInOrder(words, n, hash);
+  if (id > 0) ordered_ = false;
+  return id;
+}
+
+int ValueTable::CompareWithLast(const uint64_t* words, int n) const {
+  const int last = Length(size_ - 1);
+  // The words hold the value's bytes as they lie in memory.
+  const int c = std::memcmp(words, Data(size_ - 1), static_cast<size_t>(std::min(n, last)));
+  if (c != 0) return c;
+  return n < last ? -1 : n > last ? 1 : 0;
+}
+
+int32_t ValueTable::StoreInOrder(const uint64_t* words, int n, uint64_t hash) {
   if (size_ >= max_values_ || !Reserve() || !Store(words, n)) return -1;
-  if (found_ < most_found_) {
+  if (slots_ && found_ < most_found_) {
     Insert(hash, places()[size_ - 1]);
     ++found_;
   }
-  if (size_ > 1) ordered_ = false;
   return size_ - 1;
+}
+
+int ValueTable::SlotBitsFor(int32_t count) const {
+  const int64_t held = std::min(count, most_found_);
+  int bits = kFirstSlotBits;
+  while (held * 10 > (int64_t{1} << bits) * 7) ++bits;
+  return bits;
 }
 
 bool ValueTable::Reserve() {
   if (!RoomFor(size_ + 1)) return false;
   // At most 7 slots in 10 taken.
-  if (found_ < most_found_ &&
-      (!slots_ || int64_t{found_ + 1} * 10 > (int64_t{1} << slot_bits_) * 7)) {
-    if (!GrowSlots(slots_ ? slot_bits_ + 1 : std::max(slot_bits_, kFirstSlotBits))) return false;
+  if (slots_ && found_ < most_found_ && int64_t{found_ + 1} * 10 > (int64_t{1} << slot_bits_) * 7) {
+    if (!GrowSlots(slot_bits_ + 1)) return false;
   }
   return true;
 }
@@ -190,31 +218,44 @@ bool ValueTable::RoomFor(int32_t count) {
   return true;
 }
 
-int32_t ValueTable::AppendAll(ValueTable& other) {
-  const int32_t first = size_;
-  if (other.size_ == 0) return first;
-  if (size_ + other.size_ > max_values_ ||
+int32_t ValueTable::AppendAll(ValueTable& other, bool first_shared) {
+  // With `first_shared`, the other's id 0 is this table's id 0 and is not
+  // taken.
+  const int32_t skip = first_shared && size_ > 0 ? 1 : 0;
+  const int32_t shift = size_ - skip;
+  const int32_t taken = other.size_ - skip;
+  if (taken <= 0) {
+    other = ValueTable(other.max_values_, other.most_found_);
+    return shift;
+  }
+  if (size_ + taken > max_values_ ||
       static_cast<int64_t>(chunks_.size() + other.chunks_.size()) > max_chunks_ ||
-      !RoomFor(size_ + other.size_)) {
+      !RoomFor(size_ + taken)) {
     return -1;
   }
+  // The ids stay in byte order where both tables' are and the other's
+  // values all come after these.
+  const bool ordered = ordered_ && other.ordered_ &&
+                       (size_ == 0 || std::lexicographical_compare(
+                                          Data(size_ - 1), Data(size_ - 1) + Length(size_ - 1),
+                                          other.Data(skip), other.Data(skip) + other.Length(skip)));
   // The other table's chunks join these as they are: its values keep
   // their blocks, which learn their new ids, and the values added next go
   // after its last block. The last chunk here keeps its unused end.
   const size_t chunk_shift = chunks_.size();
-  for (int32_t id = 0; id < other.size_; ++id) {
+  for (int32_t id = skip; id < other.size_; ++id) {
     uint8_t* block = other.BlockAt(other.places()[id]);
     const uint32_t header =
-        uint32_t{block[kLengthAt]} << (8 * kLengthAt) | static_cast<uint32_t>(size_ + id);
+        uint32_t{block[kLengthAt]} << (8 * kLengthAt) | static_cast<uint32_t>(shift + id);
     std::memcpy(block, &header, sizeof header);
-    places()[size_ + id] = other.places()[id] + (static_cast<uint32_t>(chunk_shift) << kUnitBits);
+    places()[shift + id] = other.places()[id] + (static_cast<uint32_t>(chunk_shift) << kUnitBits);
   }
   for (LargeBlock& chunk : other.chunks_) chunks_.push_back(std::move(chunk));
   chunk_used_ = other.chunk_used_;
-  size_ += other.size_;
+  size_ += taken;
   other = ValueTable(other.max_values_, other.most_found_);
-  if (size_ > 1) ordered_ = false;
-  return first;
+  ordered_ = ordered;
+  return shift;
 }
 
 bool ValueTable::Store(const void* words, int n) {

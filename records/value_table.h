@@ -9,8 +9,12 @@
 // (linear probing) holds 4-byte slots of a block's place and some bits of
 // the value's hash, so that finding a value reads its slot and its block and
 // nothing else. Ids are handed out in order of arrival; renumbering gives them
-// the byte order of their values instead (value_sort.h), so that comparing two ids compares
-// their values. Every block of memory the table uses is taken while values
+// the byte order of their values instead (value_sort.h), so that comparing
+// two ids compares their values. Values that arrive in byte order, as the
+// locations of a text do line by line, need neither: while each new value
+// comes after the last, it is stored without a lookup, the ids stay in byte
+// order, and the hash table is built only when a value first comes out of
+// order. Every block of memory the table uses is taken while values
 // are added, including the workspace Renumber needs: a value that finds no
 // memory is refused, and Renumber itself never fails.
 //
@@ -91,14 +95,20 @@ class ValueTable {
 
   /// Takes every value of `other` after these, without looking them up,
   /// and leaves `other` empty: value `id` of `other` becomes id
-  /// `first + id`, where `first` is what this returns (size() before), or
+  /// `shift + id`, where `shift` is what this returns (size() before), or
   /// -1, and nothing taken, when out of memory. The values keep their
   /// blocks. A value both tables held has two ids until the next
-  /// renumbering.
-  int32_t AppendAll(ValueTable& other);
+  /// renumbering. The ids stay in byte order where both tables' were and
+  /// the other's values all come after these.
+  ///
+  /// With `first_shared`, both tables' id 0 hold the same value (a record
+  /// list's empty rest): the other's stays id 0, its later ids become
+  /// `shift + id`, and `shift` is size() - 1.
+  int32_t AppendAll(ValueTable& other, bool first_shared = false);
 
   /// True when id order is byte order of the values (unsigned bytes, a
-  /// proper prefix first): after Renumber, until a new value arrives.
+  /// proper prefix first): while every new value has come after the last
+  /// one, and after Renumber until a new value comes before the last.
   bool ordered() const { return ordered_; }
 
   /// Renumbering in two steps. Begin sorts the values and returns, for each
@@ -142,6 +152,15 @@ class ValueTable {
   /// Stores the value of n bytes held in `words` (zero-padded) as the next
   /// id; false without memory.
   bool Store(const void* words, int n);
+  /// Store, with room made first and the value put in the hash table where
+  /// there is one: its id, or -1.
+  int32_t StoreInOrder(const uint64_t* words, int n, uint64_t hash);
+  /// The byte order of the value in `words` against the last id's value:
+  /// negative, zero or positive.
+  int CompareWithLast(const uint64_t* words, int n) const;
+  /// Bits of a hash table for `count` values (of which it holds at most
+  /// most_found_).
+  int SlotBitsFor(int32_t count) const;
   /// Makes room for one more value in every block: places, hash table and
   /// the renumbering workspace.
   bool Reserve();
@@ -164,7 +183,7 @@ class ValueTable {
 
   LargeBlock places_;  // uint32 per id: where its block is
   int32_t places_room_ = 0;
-  LargeBlock slots_;  // the hash table; empty after Renumber until a value arrives
+  LargeBlock slots_;  // the hash table; empty until a value is looked up (after Renumber too)
   int slot_bits_ = 0;
   LargeBlock work_;  // 16 bytes per value, for the renumbering and Scratch
   int32_t work_room_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -72,6 +73,22 @@ struct ListCase {
 std::vector<std::string> Repeat(int n, const std::function<std::string()>& f) {
   std::vector<std::string> v;
   for (int k = 0; k < n; ++k) v.push_back(f());
+  return v;
+}
+
+/// Lines of one to four words, each line's words followed by its location,
+/// zero-padded and rising; `books` times from the first location.
+std::vector<std::string> RisingLocations(std::mt19937& rng, int books) {
+  std::vector<std::string> v;
+  for (int book = 0; book < books; ++book) {
+    for (int line = 1; line <= 300 / books; ++line) {
+      char location[8];
+      std::snprintf(location, sizeof location, " %04d", line);
+      for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) {
+        v.push_back(RandomRecord(rng, "abz", 1, 6) + location);
+      }
+    }
+  }
   return v;
 }
 
@@ -145,6 +162,11 @@ const std::vector<ListCase>& ListCases() {
            return RandomRecord(rng, "aeczzzzD@", 1, 22) + " " + RandomRecord(rng, "0123", 3, 4);
          });
        }},
+      // Rest parts that arrive in byte order, as a text's locations do, and
+      // that start again from the beginning halfway, as a second book's do.
+      {"locations rising line by line", [](std::mt19937& rng) { return RisingLocations(rng, 1); }},
+      {"locations rising, then from the start again",
+       [](std::mt19937& rng) { return RisingLocations(rng, 2); }},
   };
   return cases;
 }

@@ -255,6 +255,91 @@ TEST(ValueTableTest, ManyCopiesAreOneValueAfterRenumbering) {
   }
 }
 
+// Values that come in byte order are stored without a lookup and keep
+// their ids in that order, with no renumbering; the first value out of
+// order is looked up among all before it, and only a new one of those ends
+// the order.
+TEST(ValueTableTest, ValuesArrivingInByteOrderNeedNoRenumbering) {
+  std::vector<std::string> values = TrickyValues();
+  std::sort(values.begin(), values.end(), ByteLess);
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  for (int k = 0; k < 5000; ++k)
+    values.push_back("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + std::to_string(10000 + k));
+  ValueTable table(100'000);
+  for (size_t k = 0; k < values.size(); ++k) {
+    ASSERT_EQ(Intern(table, values[k]), static_cast<int32_t>(k));
+    ASSERT_EQ(Intern(table, values[k]), static_cast<int32_t>(k)) << "the last, again";
+    ASSERT_TRUE(table.ordered()) << k;
+  }
+  // Back to the start: each is found under its id, and the order holds.
+  for (size_t k = 0; k < values.size(); k += 7) {
+    ASSERT_EQ(Intern(table, values[k]), static_cast<int32_t>(k));
+  }
+  EXPECT_TRUE(table.ordered());
+  // After the last, in order again; then one new before it ends the order.
+  const std::string after = values.back() + "0";
+  EXPECT_EQ(Intern(table, after), static_cast<int32_t>(values.size()));
+  EXPECT_TRUE(table.ordered());
+  EXPECT_EQ(Intern(table, "m"), static_cast<int32_t>(values.size() + 1));
+  EXPECT_FALSE(table.ordered());
+  for (size_t k = 0; k < values.size(); k += 11) {
+    ASSERT_EQ(Intern(table, values[k]), static_cast<int32_t>(k));
+  }
+  values.push_back(after);
+  values.push_back("m");
+  Renumber(table);
+  std::sort(values.begin(), values.end(), ByteLess);
+  ASSERT_EQ(table.size(), static_cast<int32_t>(values.size()));
+  for (int32_t id = 0; id < table.size(); ++id) ASSERT_EQ(ValueOf(table, id), values[id]);
+}
+
+// A table joined from two stays in byte order where both were and the
+// second's values all come after the first's; otherwise the renumbering
+// orders it, a value held by both taking one id. Where both begin with the
+// same value (a record list's empty rest), the second's is not taken again.
+TEST(ValueTableTest, AJoinOfTablesInOrderIsInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> first, second;
+    bool first_shared;
+    bool ordered;
+  } cases[] = {
+      {"the second after the first", {"a", "b", "b\x80"}, {"b\x81", "c"}, false, true},
+      {"a prefix before its longer value", {"ab"}, {"abc", "b"}, false, true},
+      {"the first empty", {}, {"a", "b"}, false, true},
+      {"the second's first equal to the first's last", {"a", "b"}, {"b", "c"}, false, false},
+      {"the second's first before the first's last", {"a", "c"}, {"b", "d"}, false, false},
+      {"the second out of order", {"a"}, {"c", "b"}, false, false},
+      {"both begin with the empty value", {"", "a"}, {"", "b", "c"}, true, true},
+      {"the second holds the empty value alone", {"", "a"}, {""}, true, true},
+      {"both begin with it, then out of order", {"", "b"}, {"", "a"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ValueTable first(100), second(100);
+    for (const std::string& v : c.first) Intern(first, v);
+    for (const std::string& v : c.second) Intern(second, v);
+    const int32_t shift = first.AppendAll(second, c.first_shared);
+    ASSERT_EQ(shift, static_cast<int32_t>(c.first.size()) - (c.first_shared ? 1 : 0));
+    EXPECT_EQ(second.size(), 0);
+    EXPECT_EQ(first.ordered(), c.ordered);
+    std::vector<std::string> all = c.first;
+    all.insert(all.end(), c.second.begin() + (c.first_shared ? 1 : 0), c.second.end());
+    ASSERT_EQ(first.size(), static_cast<int32_t>(all.size()));
+    for (size_t id = 0; id < all.size(); ++id) {
+      EXPECT_EQ(ValueOf(first, static_cast<int32_t>(id)), all[id]);
+    }
+    if (!first.ordered()) Renumber(first);
+    std::sort(all.begin(), all.end(), ByteLess);
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    ASSERT_EQ(first.size(), static_cast<int32_t>(all.size()));
+    for (size_t id = 0; id < all.size(); ++id) {
+      EXPECT_EQ(ValueOf(first, static_cast<int32_t>(id)), all[id]);
+      EXPECT_EQ(Intern(first, all[id]), static_cast<int32_t>(id));
+    }
+  }
+}
+
 TEST(ValueTableTest, AFullTableRefusesANewValueButFindsItsOwn) {
   ValueTable table(3);
   EXPECT_EQ(Intern(table, "a"), 0);
