@@ -105,6 +105,7 @@ void WalkRecords(const RecordList& sorted, int32_t first, int32_t last, IndexLay
         continue;
       }
     } else {
+      if (i + 2 * kAhead <= n) sorted.PrefetchPlaces(i + 2 * kAhead);
       if (i + kAhead <= n) sorted.Prefetch(i + kAhead);
       const RecordList::Bytes rest = sorted.RestPart(i);
       if (rest.size > 0 && rest.data[0] == ' ') {

@@ -176,6 +176,13 @@ class alignas(64) RecordList {
     words_.Prefetch(static_cast<int32_t>(WordId(i)));
     if (wide_) rests_.Prefetch(static_cast<int32_t>(RestId(i)));
   }
+  /// Starts fetching where the parts of record i lie, for a Prefetch of
+  /// it soon after: records far ahead take this first, as the parts of a
+  /// sorted list's records lie anywhere.
+  [[gnu::always_inline]] void PrefetchPlaces(int32_t i) const {
+    words_.PrefetchPlace(static_cast<int32_t>(WordId(i)));
+    if (wide_) rests_.PrefetchPlace(static_cast<int32_t>(RestId(i)));
+  }
   /// The same for its key alone (what WordId and RestId read).
   [[gnu::always_inline]] void PrefetchKey(int32_t i) const {
     __builtin_prefetch(keys_.get() + (static_cast<size_t>(i) - 1) * key_bytes());

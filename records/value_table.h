@@ -92,6 +92,9 @@ class ValueTable {
   /// Starts fetching value `id` for a read soon after. Inlined always: a
   /// call of a function that only prefetches counts as a call without effect.
   [[gnu::always_inline]] void Prefetch(int32_t id) const { __builtin_prefetch(Block(id)); }
+  /// Starts fetching where value `id` lies, for a Prefetch soon after: a
+  /// Prefetch reads it.
+  [[gnu::always_inline]] void PrefetchPlace(int32_t id) const { __builtin_prefetch(places() + id); }
 
   /// Takes every value of `other` after these, without looking them up,
   /// and leaves `other` empty: value `id` of `other` becomes id
