@@ -1,21 +1,26 @@
 // The frequency list writer, through whole kavinta20a runs: the lines and
 // totals it writes for inputs that show the counting and the order, when an
 // earlier list of the same name is replaced or left alone, and an
-// interrupted write. (Lists that cannot be written:
-// tests/robust/write_fault_test.cc.)
+// interrupted write; and written in two halves at once, against one writer.
+// (Lists that cannot be written: tests/robust/write_fault_test.cc.)
 #include "freq/writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "freq/kavinta20a.h"
 #include "os/interrupt.h"
+#include "os/large_memory.h"
+#include "run/bar_cells.h"
 #include "run/interactive_run.h"
 #include "tests/harness.h"
+#include "words/stop_list.h"
 
 namespace kavinta {
 namespace {
@@ -152,6 +157,76 @@ class InterruptInWritePhase : public MemoryConsole {
 
 // On the real disk: the signal ends the run with the list's temporary file
 // open, and the interrupt's cleanup must remove it.
+struct Written {
+  std::string list;
+  WriteResult result;
+  int failed_reservations = 0;
+  std::vector<int> cells;  // the bar's cells, in the order shown
+};
+
+/// On `threads` threads, any list split in two where there are two; with
+/// `second_half_memory` false, the second half gets no memory.
+Written WriteInMemory(const RecordList& sorted, const WriteOptions& options, int threads,
+                      bool second_half_memory = true) {
+  ScopedThreading threading(threads, kSplitAll);
+  LargeMemoryFaults plan;
+  if (!second_half_memory) plan.other_threads.from = 1;
+  ScopedLargeMemoryFaults faults(plan);
+  GatheredOutput gathered;
+  StepLog progress;
+  Written w;
+  {
+    TextOutput output(&gathered, options.encoding);
+    TextOutput* files[1] = {&output};
+    w.result = WriteFrequencyList(sorted, options, files, progress);
+  }
+  w.list = gathered.Text();
+  w.failed_reservations = faults.failed();
+  for (int64_t at : progress.done) w.cells.push_back(BarOffset(at, sorted.size()));
+  w.cells.erase(std::unique(w.cells.begin(), w.cells.end()), w.cells.end());
+  return w;
+}
+
+// Written in two halves at once, the list is that of one writer byte for
+// byte, also where the second half gets no memory, with and without a stop
+// list (which may leave out the runs on either side of the cut), in both
+// encodings, over lists of many short runs and of one long run; and the
+// bar shows the same cells.
+TEST(FrequencyWriteInTwoTest, TheListIsThatOfOneWriter) {
+  std::mt19937 rng(47);
+  const char* pieces[] = {"a", "ab", "ç", "ı", "D", "N", "â", "e", "ler", "de", "z", "İ"};
+  std::string error;
+  const std::unique_ptr<StopList> stop_list =
+      StopList::Parse("ab\nde\nz\na\n", Alphabet::BuiltIn(), false, error);
+  ASSERT_NE(stop_list, nullptr) << error;
+  for (int round = 0; round < 30; ++round) {
+    const bool one_word = round % 10 == 9;
+    std::string text;
+    for (int w = 20 + static_cast<int>(rng() % 3000); w > 0; --w) {
+      if (one_word) {
+        text += "ev";
+      } else {
+        for (int p = 1 + static_cast<int>(rng() % 3); p > 0; --p) text += pieces[rng() % 12];
+      }
+      text += rng() % 8 == 0 ? "\r\n" : " ";
+    }
+    const std::unique_ptr<RecordList> records = SortedRecordsOf(kFrequencyProgram, text);
+    WriteOptions options;
+    options.encoding = round % 2 == 0 ? TextEncoding::kUtf8WithBom : TextEncoding::kWindows1254;
+    options.stop_list = round % 3 == 0 ? stop_list.get() : nullptr;
+    const Written one = WriteInMemory(*records, options, 1);
+    const Written two = WriteInMemory(*records, options, 2);
+    const Written starved = WriteInMemory(*records, options, 2, false);
+    ASSERT_EQ(two.list, one.list) << round;
+    ASSERT_EQ(starved.list, one.list) << round << ", no memory";
+    // A list of one word has no second half; every other one has.
+    EXPECT_EQ(starved.failed_reservations > 0, !one_word) << round;
+    EXPECT_EQ(two.result.heads, one.result.heads) << round;
+    EXPECT_EQ(two.cells, one.cells) << round;
+    EXPECT_EQ(starved.cells, one.cells) << round;
+  }
+}
+
 TEST(FrequencyListInterruptTest, AnInterruptedWriteLeavesTheEarlierList) {
   // The child is forked and shares this folder.
   GTEST_FLAG_SET(death_test_style, "fast");
