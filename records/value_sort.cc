@@ -41,8 +41,10 @@ struct EntryLess {
 };
 
 /// Sorts n entries by their keys' byte `digit` (0 = the top byte) and then
-/// the lower ones, in place: a counting pass and a permutation for each of
-/// the top two bytes, and std::sort within what they leave together.
+/// the lower ones, in place: a counting pass and a permutation for a byte
+/// while more than a few entries agree in the bytes above it, and std::sort
+/// within what is left together (a few entries, or entries whose keys
+/// agree in all 8 bytes).
 void SortByKey(RankEntry* e, int32_t n, int digit);
 
 /// Moves n entries into the order of their keys' byte `digit` alone (a
@@ -72,7 +74,7 @@ void Distribute(RankEntry* e, int32_t n, int digit, int32_t (&count)[256]) {
 
 void SortByKey(RankEntry* e, int32_t n, int digit) {
   constexpr int32_t kFew = 256;
-  if (n <= kFew || digit == 2) {
+  if (n <= kFew || digit == 8) {
     std::sort(e, e + n, EntryLess());
     return;
   }
