@@ -54,14 +54,7 @@ bool RunsDiffer(const RecordList& records, Counted counted) {
 bool LocationsNeedPadding(const RecordList& records) {
   if (!RunsDiffer(records, [](int32_t) { return true; })) return false;
   // No record is cut short where no word and location are that long.
-  int longest_word = 0, longest_rest = 0;
-  for (int32_t id = 0; id < records.word_count(); ++id) {
-    longest_word = std::max(longest_word, records.Word(static_cast<uint32_t>(id)).size);
-  }
-  for (int32_t id = 0; id < records.rest_count(); ++id) {
-    longest_rest = std::max(longest_rest, records.Rest(static_cast<uint32_t>(id)).size);
-  }
-  if (longest_word + longest_rest < RecordList::kMaxRecord) return true;
+  if (records.longest_word() + records.longest_rest() < RecordList::kMaxRecord) return true;
   // A location that a record of 120 bytes cut short ("0" of "001") is no
   // shorter number: only locations some record holds whole count.
   // Most locations are found whole in the first record that holds them:

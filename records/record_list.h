@@ -205,6 +205,10 @@ class alignas(64) RecordList {
   Bytes Word(uint32_t id) const {
     return {words_.Data(static_cast<int32_t>(id)), words_.Length(static_cast<int32_t>(id))};
   }
+  /// The length of the longest word part, and of the longest rest part
+  /// (0 for none), without a look at each.
+  int longest_word() const { return words_.longest(); }
+  int longest_rest() const { return wide_ ? rests_.longest() : 0; }
   /// Renumbers the word and rest parts into their byte order, as a sort
   /// does, while the records stay where they are: ids then rank the parts
   /// (equal parts have equal ids, also those two joined lists held).

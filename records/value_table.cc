@@ -253,6 +253,7 @@ int32_t ValueTable::AppendAll(ValueTable& other, bool first_shared) {
   for (LargeBlock& chunk : other.chunks_) chunks_.push_back(std::move(chunk));
   chunk_used_ = other.chunk_used_;
   size_ += taken;
+  longest_ = std::max(longest_, other.longest_);
   other = ValueTable(other.max_values_, other.most_found_);
   ordered_ = ordered;
   return shift;
@@ -280,6 +281,7 @@ bool ValueTable::Store(const void* words, int n) {
   places()[size_] = PlaceOf(chunks_.size() - 1, chunk_used_);
   chunk_used_ += bytes;
   ++size_;
+  longest_ = std::max(longest_, n);
   return true;
 }
 

@@ -89,6 +89,8 @@ class ValueTable {
   /// table lives.
   const uint8_t* Data(int32_t id) const { return Block(id) + value_blocks::kHeader; }
   int Length(int32_t id) const { return Block(id)[value_blocks::kLengthAt]; }
+  /// The length of the longest value (0 without one).
+  int longest() const { return longest_; }
   /// Starts fetching value `id` for a read soon after. Inlined always: a
   /// call of a function that only prefetches counts as a call without effect.
   [[gnu::always_inline]] void Prefetch(int32_t id) const { __builtin_prefetch(Block(id)); }
@@ -178,6 +180,7 @@ class ValueTable {
   int place_bits_;  // slot = hash bits above place_bits_ | (place + 1)
   int32_t size_ = 0;
   int32_t found_ = 0;  // values in the hash table
+  int longest_ = 0;    // the longest value's length
   bool ordered_ = true;
 
   // Chunks of value blocks, and where the next block goes.

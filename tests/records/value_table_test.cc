@@ -66,6 +66,7 @@ TEST(ValueTableTest, EqualValuesShareAnIdAndDistinctOnesDoNot) {
   std::vector<int32_t> ids;
   for (const std::string& v : values) ids.push_back(Intern(table, v));
   ASSERT_EQ(table.size(), static_cast<int32_t>(values.size()));
+  EXPECT_EQ(table.longest(), ValueTable::kMaxLength);
   for (size_t k = 0; k < values.size(); ++k) {
     EXPECT_EQ(ids[k], static_cast<int32_t>(k)) << "ids in order of arrival";
     EXPECT_EQ(ValueOf(table, ids[k]), values[k]);
@@ -326,6 +327,9 @@ TEST(ValueTableTest, AJoinOfTablesInOrderIsInOrder) {
     std::vector<std::string> all = c.first;
     all.insert(all.end(), c.second.begin() + (c.first_shared ? 1 : 0), c.second.end());
     ASSERT_EQ(first.size(), static_cast<int32_t>(all.size()));
+    size_t longest = 0;
+    for (const std::string& v : all) longest = std::max(longest, v.size());
+    EXPECT_EQ(first.longest(), static_cast<int>(longest));
     for (size_t id = 0; id < all.size(); ++id) {
       EXPECT_EQ(ValueOf(first, static_cast<int32_t>(id)), all[id]);
     }
