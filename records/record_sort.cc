@@ -51,6 +51,8 @@ void RecordList::GiveBackRecords() {
   *this = std::move(empty);
 }
 
+static_assert(ValueTable::kScratchPerValue >= 3, "the counting takes 3 numbers per word id");
+
 bool RecordList::CanCount() {
   // All taken while reading; a later sort that cannot have them again does
   // the partition steps, which need no memory.

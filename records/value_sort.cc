@@ -89,8 +89,8 @@ void SortByKey(RankEntry* e, int32_t n, int digit) {
 /// bytes, then each group that agrees in the next 8 too, 8 bytes further on.
 /// A group whose values end within these 8 bytes holds one value several
 /// times: all but its first entry are marked as the same as the one before.
-/// `load` reads an entry's 8 bytes at a depth from its value, `fetch`
-/// starts fetching them.
+/// `load` reads an entry's 8 bytes at a depth from its value; `fetch`
+/// starts fetching where the value lies (Place) and then them (Value).
 template <class LoadKey, class FetchKey>
 void SortEntries(RankEntry* e, int32_t first, int32_t last, int depth, const LoadKey& load,
                  const FetchKey& fetch);
@@ -109,6 +109,7 @@ void SortGroups(RankEntry* e, int32_t first, int32_t last, int depth, const Load
   // the waits for them overlap.
   constexpr int32_t kAhead = 32;
   int32_t fetched = first;  // the entries before it are fetched where needed
+  int32_t placed = first;   // the same for where their values lie
   for (int32_t i = first; i < last;) {
     int32_t j = i + 1;
     while (j < last && same(j, i)) ++j;
@@ -116,10 +117,14 @@ void SortGroups(RankEntry* e, int32_t first, int32_t last, int depth, const Load
       if (EntryRest(e[i]) <= 8) {
         for (int32_t k = i + 1; k < j; ++k) e[k].id_and_rest |= kSameAsBefore;
       } else {
+        // Where a value lies is fetched twice as far ahead as the value.
+        for (const int32_t end = std::min(last, j + 2 * kAhead); placed < end; ++placed) {
+          if (EntryRest(e[placed]) > 8) fetch.Place(e[placed]);
+        }
         for (const int32_t end = std::min(last, j + kAhead); fetched < end; ++fetched) {
           if (EntryRest(e[fetched]) > 8 && ((fetched > first && same(fetched - 1, fetched)) ||
                                             (fetched + 1 < last && same(fetched, fetched + 1)))) {
-            fetch(e[fetched], depth + 8);
+            fetch.Value(e[fetched], depth + 8);
           }
         }
         for (int32_t k = i; k < j; ++k) load(e[k], depth + 8);
@@ -168,9 +173,9 @@ void SortAllEntries(RankEntry* e, int32_t n, const LoadKey& load, const FetchKey
 bool SameValueAsBefore(const RankEntry& e) { return SameAsBefore(e); }
 
 void RankValues(const Chunks& chunks, uint32_t* places, int32_t n, RankEntry* entries) {
-  auto load = [&chunks](RankEntry& entry, int depth) {
+  auto load = [&chunks, places](RankEntry& entry, int depth) {
     const uint32_t id = EntryId(entry);
-    const uint8_t* block = BlockAt(chunks, entry.place);
+    const uint8_t* block = BlockAt(chunks, places[id]);
     const int left = block[kLengthAt] - depth;
     uint64_t key = 0;
     if (left > 0) {
@@ -180,27 +185,35 @@ void RankValues(const Chunks& chunks, uint32_t* places, int32_t n, RankEntry* en
     entry.key = key;
     entry.id_and_rest = static_cast<uint32_t>(std::min(left, 9)) << kRestShift | id;
   };
-  // Each entry carries its block's place, so that `places` can take each
-  // id's rank in the end.
   const int32_t half = n / 2;
   OnTwoThreads(
       [&](int part) {
         const int32_t end = part == 0 ? half : n;
         for (int32_t id = part == 0 ? 0 : half; id < end; ++id) {
           entries[id].id_and_rest = static_cast<uint32_t>(id);
-          entries[id].place = places[id];
           load(entries[id], 0);
         }
       },
       SplitFrom(n, Splits().sort_values));
-  auto fetch = [&chunks](const RankEntry& entry, int depth) {
-    __builtin_prefetch(BlockAt(chunks, entry.place) + kHeader + depth);
-  };
+  struct Fetch {
+    const Chunks& chunks;
+    const uint32_t* places;
+    void Place(const RankEntry& entry) const { __builtin_prefetch(places + EntryId(entry)); }
+    void Value(const RankEntry& entry, int depth) const {
+      __builtin_prefetch(BlockAt(chunks, places[EntryId(entry)]) + kHeader + depth);
+    }
+  } fetch{chunks, places};
   SortAllEntries(entries, n, load, fetch);
+  // Each entry's key, read for the last time, gives way to its value's
+  // place, which its id's rank then replaces in `places`.
   uint32_t rank = 0;
   for (int32_t k = 0; k < n; ++k) {
+    constexpr int32_t kAhead = 16;
+    if (k + kAhead < n) fetch.Place(entries[k + kAhead]);
     if (k > 0 && !SameAsBefore(entries[k])) ++rank;
-    places[EntryId(entries[k])] = rank;
+    const uint32_t id = EntryId(entries[k]);
+    entries[k].key = places[id];
+    places[id] = rank;
   }
 }
 

@@ -312,8 +312,8 @@ void ValueTable::EndRenumber() {
     int32_t rank = 0;
     for (; rank < size_; ++rank) {
       constexpr int32_t kAhead = 16;
-      if (rank + kAhead < size_) __builtin_prefetch(BlockAt(e[rank + kAhead].place));
-      const uint8_t* from = BlockAt(e[rank].place);
+      if (rank + kAhead < size_) __builtin_prefetch(BlockAt(RankedPlace(e[rank + kAhead])));
+      const uint8_t* from = BlockAt(RankedPlace(e[rank]));
       const size_t bytes = BlockBytes(from[kLengthAt]);
       if (used + bytes > kChunkBytes - kChunkSlack) {
         LargeBlock chunk;
@@ -335,7 +335,7 @@ void ValueTable::EndRenumber() {
       return;
     }
   }
-  for (int32_t rank = 0; rank < size_; ++rank) places()[rank] = e[rank].place;
+  for (int32_t rank = 0; rank < size_; ++rank) places()[rank] = RankedPlace(e[rank]);
   // The blocks still hold their old ids; the hash table is built again,
   // with their new ids, when the next value arrives. The workspace stays,
   // for the record list's counting.

@@ -124,10 +124,10 @@ class ValueTable {
   const uint32_t* BeginRenumber();
   void EndRenumber();
 
-  /// Room for 4 x size() 4-byte numbers that the caller may use as it
+  /// Room for 3 x size() 4-byte numbers that the caller may use as it
   /// likes between renumberings; taken with the values, so it is there
   /// until ReleaseWorkspace (and after AcquireWorkspace).
-  static constexpr int kScratchPerValue = 4;
+  static constexpr int kScratchPerValue = 3;
   uint32_t* Scratch() const { return reinterpret_cast<uint32_t*>(work_.get()); }
   /// Gives the workspace back while the ids are in order; the next new
   /// value takes it again, or AcquireWorkspace.
@@ -191,7 +191,7 @@ class ValueTable {
   int32_t places_room_ = 0;
   LargeBlock slots_;  // the hash table; empty until a value is looked up (after Renumber too)
   int slot_bits_ = 0;
-  LargeBlock work_;  // 16 bytes per value, for the renumbering and Scratch
+  LargeBlock work_;  // 12 bytes per value, for the renumbering and Scratch
   int32_t work_room_ = 0;
 };
 

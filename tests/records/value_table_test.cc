@@ -354,14 +354,15 @@ TEST(ValueTableTest, AFullTableRefusesANewValueButFindsItsOwn) {
   EXPECT_EQ(table.size(), 3);
 }
 
-TEST(ValueTableTest, ScratchHoldsFourNumbersPerValue) {
+TEST(ValueTableTest, ScratchHoldsItsNumbersPerValue) {
   ValueTable table(100);
   EXPECT_EQ(table.MemoryBytes(), 0u);
   for (int k = 0; k < 50; ++k) Intern(table, std::to_string(k));
   uint32_t* scratch = table.Scratch();
   ASSERT_NE(scratch, nullptr);
-  for (int k = 0; k < 4 * 50; ++k) scratch[k] = static_cast<uint32_t>(k);
-  EXPECT_EQ(scratch[199], 199u);
+  constexpr int kNumbers = ValueTable::kScratchPerValue * 50;
+  for (int k = 0; k < kNumbers; ++k) scratch[k] = static_cast<uint32_t>(k);
+  EXPECT_EQ(scratch[kNumbers - 1], static_cast<uint32_t>(kNumbers - 1));
   EXPECT_EQ(ValueOf(table, 49), "49");
 }
 
