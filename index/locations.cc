@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "index/location_order.h"
+#include "records/two_threads.h"
 #include "words/byte_string.h"
 #include "words/sort_key.h"
 
@@ -12,19 +13,42 @@ namespace kavinta {
 
 namespace {
 
-/// Whether the rest parts `id` for which `counted(id)` holds have runs of
-/// digits of different lengths at one place.
-template <typename Counted>
-bool RunsDiffer(const RecordList& records, Counted counted) {
-  constexpr int kRuns = 3;
+/// The shortest and longest runs of digits met at each of the first places
+/// of locations.
+struct DigitRuns {
+  static constexpr int kRuns = 3;
   int shortest[kRuns] = {}, longest[kRuns] = {};  // 0: no such run yet
-  for (int32_t id = 0; id < records.rest_count(); ++id) {
+
+  void Note(int run, int length) {
+    shortest[run] = shortest[run] == 0 ? length : std::min(shortest[run], length);
+    longest[run] = std::max(longest[run], length);
+  }
+  void Take(const DigitRuns& other) {
+    for (int run = 0; run < kRuns; ++run) {
+      if (other.longest[run] > 0) Note(run, other.shortest[run]);
+      longest[run] = std::max(longest[run], other.longest[run]);
+    }
+  }
+  bool Differ() const {
+    for (int run = 0; run < kRuns; ++run) {
+      if (shortest[run] != longest[run]) return true;
+    }
+    return false;
+  }
+};
+
+/// Notes the runs of digits of the rest parts first..end-1 for which
+/// `counted(id)` holds.
+template <typename Counted>
+void NoteRuns(const RecordList& records, int32_t first, int32_t end, const Counted& counted,
+              DigitRuns& runs) {
+  for (int32_t id = first; id < end; ++id) {
     const RecordList::Bytes rest = records.Rest(static_cast<uint32_t>(id));
     // A record's rest part is the space and its location; digits encode
     // to themselves.
     if (rest.size < 2 || rest.data[0] != ' ' || !counted(id)) continue;
     int run = 0, length = 0;
-    for (int k = 1; k <= rest.size && run < kRuns; ++k) {
+    for (int k = 1; k <= rest.size && run < DigitRuns::kRuns; ++k) {
       bool digit = k < rest.size && rest.data[k] >= '0' && rest.data[k] <= '9';
       if (k < rest.size &&
           (rest.data[k] == kVariantMark || rest.data[k] == kVariantMarkBeforeDash)) {
@@ -37,16 +61,28 @@ bool RunsDiffer(const RecordList& records, Counted counted) {
         continue;
       }
       if (length == 0) continue;
-      shortest[run] = shortest[run] == 0 ? length : std::min(shortest[run], length);
-      longest[run] = std::max(longest[run], length);
+      runs.Note(run, length);
       ++run;
       length = 0;
     }
   }
-  for (int run = 0; run < kRuns; ++run) {
-    if (shortest[run] != longest[run]) return true;
-  }
-  return false;
+}
+
+/// Whether the rest parts `id` for which `counted(id)` holds have runs of
+/// digits of different lengths at one place; many are looked at in two
+/// halves at once.
+template <typename Counted>
+bool RunsDiffer(const RecordList& records, const Counted& counted) {
+  const int32_t n = records.rest_count();
+  const int32_t half = n / 2;
+  DigitRuns halves[2];
+  OnTwoThreads(
+      [&](int part) {
+        NoteRuns(records, part == 0 ? 0 : half, part == 0 ? half : n, counted, halves[part]);
+      },
+      SplitFrom(n, Splits().key_records));
+  halves[0].Take(halves[1]);
+  return halves[0].Differ();
 }
 
 }  // namespace

@@ -155,7 +155,8 @@ TEST(CommandLineTest, StandardInputIsReadAsAPipeAndNamedByName) {
 
 TEST(CommandLineTest, LocationsThatSortOutOfTheirNumbersOrderAreTold) {
   // Numbers of different lengths at the same place of their locations sort
-  // as text (10 before 9): standard error and the final screen say so.
+  // as text (10 before 9): standard error and the final screen say so. The
+  // locations are looked at on one thread, and in two halves at once.
   const std::string long_word(117, 'a');
   const struct {
     std::string text;
@@ -174,23 +175,27 @@ TEST(CommandLineTest, LocationsThatSortOutOfTheirNumbersOrderAreTold) {
       {"1 ev\n10\n", false},  // a location without a word is in no record
   };
   for (const auto& [text, told] : cases) {
-    SCOPED_TRACE(text);
-    MemoryFileSystem fs;
-    fs.files["x.txt"] = text;
-    Call call = CallProgram(kIndexProgram, fs, {"x"});
-    EXPECT_EQ(call.status, kExitDone);
-    EXPECT_EQ(call.err, told ? "kavinta23: x.txt: yer numaraları eşit uzunlukta değil ve metin "
-                               "gibi sıralandı (10, 9'dan önce); sayı sırası için 001, 002 gibi "
-                               "sıfırla doldurunuz ya da --location-order number veriniz "
-                               "(kavinta.ini: yer sırası = sayı)\n"
-                             : "");
-    ProgramRun run(kIndexProgram, fs, "x\rHx");
-    EXPECT_EQ(run.From25(18), told ? "Yer numaraları metin gibi sıralandı: 001 gibi yazınız" : "");
-    EXPECT_EQ(run.From25(19), told ? "ya da kavinta.ini'ye \"yer sırası = sayı\" yazınız." : "");
-    // Locations in number order need no padding, and nothing is said.
-    EXPECT_EQ(CallProgram(kIndexProgram, fs, {"--location-order", "number", "x"}).err, "");
-    // The frequency list has no locations.
-    EXPECT_EQ(CallProgram(kFrequencyProgram, fs, {"x"}).err, "");
+    for (int threads : {1, 2}) {
+      SCOPED_TRACE(text + ", threads " + std::to_string(threads));
+      ScopedThreading threading(threads, kSplitAll);
+      MemoryFileSystem fs;
+      fs.files["x.txt"] = text;
+      Call call = CallProgram(kIndexProgram, fs, {"x"});
+      EXPECT_EQ(call.status, kExitDone);
+      EXPECT_EQ(call.err, told ? "kavinta23: x.txt: yer numaraları eşit uzunlukta değil ve metin "
+                                 "gibi sıralandı (10, 9'dan önce); sayı sırası için 001, 002 gibi "
+                                 "sıfırla doldurunuz ya da --location-order number veriniz "
+                                 "(kavinta.ini: yer sırası = sayı)\n"
+                               : "");
+      ProgramRun run(kIndexProgram, fs, "x\rHx");
+      EXPECT_EQ(run.From25(18),
+                told ? "Yer numaraları metin gibi sıralandı: 001 gibi yazınız" : "");
+      EXPECT_EQ(run.From25(19), told ? "ya da kavinta.ini'ye \"yer sırası = sayı\" yazınız." : "");
+      // Locations in number order need no padding, and nothing is said.
+      EXPECT_EQ(CallProgram(kIndexProgram, fs, {"--location-order", "number", "x"}).err, "");
+      // The frequency list has no locations.
+      EXPECT_EQ(CallProgram(kFrequencyProgram, fs, {"x"}).err, "");
+    }
   }
 }
 
