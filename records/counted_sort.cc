@@ -9,15 +9,40 @@ namespace kavinta {
 
 void CountedSort(uint32_t* keys, int32_t n, int32_t words, uint32_t* count,
                  SortProgress* progress) {
-  // Count each word id, then write each id as often as it came.
-  std::fill(count, count + words, 0u);
-  for (int32_t k = 0; k < n; ++k) ++count[keys[k]];
-  if (progress != nullptr) progress->Share(1, 2);
-  int32_t at = 0;
+  // Count each word id, the keys in two halves, then write each id as often
+  // as it came, the ids in two ranges of about half the keys each.
+  uint32_t* count_2 = count + words;  // the second half's counts
+  const bool split = n >= Splits().key_records;
+  const int32_t half = n / 2;
+  std::fill(count, count + 2 * static_cast<size_t>(words), 0u);
+  OnTwoThreads(
+      [&](int part) {
+        uint32_t* counted = part == 0 ? count : count_2;
+        const int32_t end = part == 0 ? half : n;
+        for (int32_t k = part == 0 ? 0 : half; k < end; ++k) ++counted[keys[k]];
+      },
+      split);
+  int32_t middle = words;  // the first id of the second range
+  uint32_t middle_at = static_cast<uint32_t>(n);
+  uint32_t at = 0;
   for (int32_t word = 0; word < words; ++word) {
-    std::fill(keys + at, keys + at + count[word], static_cast<uint32_t>(word));
-    at += static_cast<int32_t>(count[word]);
+    if (middle == words && at >= static_cast<uint32_t>(half)) {
+      middle = word;
+      middle_at = at;
+    }
+    count[word] += count_2[word];
+    at += count[word];
   }
+  if (progress != nullptr) progress->Share(1, 2);
+  OnTwoThreads(
+      [&](int part) {
+        const int32_t end = part == 0 ? middle : words;
+        uint32_t* to = keys + (part == 0 ? 0 : middle_at);
+        for (int32_t word = part == 0 ? 0 : middle; word < end; ++word) {
+          to = std::fill_n(to, count[word], static_cast<uint32_t>(word));
+        }
+      },
+      split);
   if (progress != nullptr) progress->Share(2, 2);
 }
 

@@ -11,7 +11,7 @@
 namespace kavinta {
 
 /// Sorts n 4-byte keys, each a word id below `words`; `count` is room for
-/// `words` numbers. Tells `progress` (which may be null) of its shares.
+/// 2 x `words` numbers. Tells `progress` (which may be null) of its shares.
 void CountedSort(uint32_t* keys, int32_t n, int32_t words, uint32_t* count, SortProgress* progress);
 
 /// Room the sort of 8-byte keys works in.
