@@ -64,12 +64,13 @@ void CountedSort(uint64_t* keys, int32_t n, int32_t words, int32_t rests,
   auto key_range = [half, n](int part) {
     return std::pair<int32_t, int32_t>{part == 0 ? 0 : half, part == 0 ? half : n};
   };
-  std::fill(word_at, word_at + 3 * static_cast<size_t>(words), 0u);
-  std::fill(rest_next, rest_next + 2 * static_cast<size_t>(rests), 0u);
+  // Each half's counts are cleared by the thread that counts it.
   OnTwoThreads(
       [&](int part) {
         uint32_t* word_count = part == 0 ? word_low : word_low_2;
         uint32_t* rest_count = part == 0 ? rest_next : rest_next_2;
+        std::fill(word_count, word_count + words, 0u);
+        std::fill(rest_count, rest_count + rests, 0u);
         const auto [first, end] = key_range(part);
         for (int32_t k = first; k < end; ++k) {
           ++word_count[keys[k] >> 32];
@@ -82,24 +83,48 @@ void CountedSort(uint64_t* keys, int32_t n, int32_t words, int32_t rests,
     word_at[word] = at;
     at += word_low[word] + word_low_2[word];
   }
-  // The rests below `middle` take about the first half of `by_rest`.
-  int32_t middle = rests;
-  at = 0;
-  for (int32_t rest = 0; rest < rests; ++rest) {
-    if (middle == rests && at >= static_cast<uint32_t>(half)) middle = rest;
-    const uint32_t first_half = rest_next[rest];
-    rest_next[rest] = at;
-    at += first_half;
-    const uint32_t second_half = rest_next_2[rest];
-    rest_next_2[rest] = at;
-    at += second_half;
-  }
-  std::fill(word_low, word_low + 2 * static_cast<size_t>(words), 0u);
+  // Where each rest's stretch of `by_rest` begins, per half, the rests in
+  // two ranges at once: first the records of each range, then its places
+  // from where the range's records begin. The rests below `middle` take
+  // about the first half of `by_rest`.
+  const int32_t rest_half = rests / 2;
+  auto rest_range = [rest_half, rests](int part) {
+    return std::pair<int32_t, int32_t>{part == 0 ? 0 : rest_half, part == 0 ? rest_half : rests};
+  };
+  uint32_t range_records[2] = {0, 0};
+  OnTwoThreads(
+      [&](int part) {
+        const auto [first, end] = rest_range(part);
+        uint32_t sum = 0;
+        for (int32_t rest = first; rest < end; ++rest) sum += rest_next[rest] + rest_next_2[rest];
+        range_records[part] = sum;
+      },
+      split);
+  int32_t range_middle[2] = {rests, rests};
+  OnTwoThreads(
+      [&](int part) {
+        const auto [first, end] = rest_range(part);
+        uint32_t place = part == 0 ? 0 : range_records[0];
+        for (int32_t rest = first; rest < end; ++rest) {
+          if (range_middle[part] == rests && place >= static_cast<uint32_t>(half)) {
+            range_middle[part] = rest;
+          }
+          const uint32_t first_half = rest_next[rest];
+          rest_next[rest] = place;
+          place += first_half;
+          const uint32_t second_half = rest_next_2[rest];
+          rest_next_2[rest] = place;
+          place += second_half;
+        }
+      },
+      split);
+  const int32_t middle = range_middle[0] != rests ? range_middle[0] : range_middle[1];
   if (progress != nullptr) progress->Share(1, 3);
   OnTwoThreads(
       [&](int part) {
         uint32_t* next = part == 0 ? rest_next : rest_next_2;
         uint32_t* low = part == 0 ? word_low : word_low_2;
+        std::fill(low, low + words, 0u);
         const auto [first, end] = key_range(part);
         for (int32_t k = first; k < end; ++k) {
           const uint32_t word = static_cast<uint32_t>(keys[k] >> 32);
