@@ -34,6 +34,12 @@ void Line(TextOutput& out, std::string_view text, int64_t number) {
 struct ListTally {
   int32_t distinct = 0;                            // word lines written
   int32_t stopped_records = 0, stopped_words = 0;  // left out by the stop list
+
+  void Add(const ListTally& other) {
+    distinct += other.distinct;
+    stopped_records += other.stopped_records;
+    stopped_words += other.stopped_words;
+  }
 };
 
 /// The word lines of records first..last (runs of equal records, the first
@@ -118,9 +124,7 @@ WriteResult WriteFrequencyList(const RecordList& sorted, const WriteOptions& opt
       WriteWordLines(sorted, second_from, n, coding, options, out, progress, tally);
     } else {
       second->gathered.MoveTo(out);
-      tally.distinct += second->tally.distinct;
-      tally.stopped_records += second->tally.stopped_records;
-      tally.stopped_words += second->tally.stopped_words;
+      tally.Add(second->tally);
       // The bar goes on from where the first half left it.
       progress.StepThrough(second_from, n, n);
     }

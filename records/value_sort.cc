@@ -173,9 +173,21 @@ void SortAllEntries(RankEntry* e, int32_t n, const LoadKey& load, const FetchKey
 bool SameValueAsBefore(const RankEntry& e) { return SameAsBefore(e); }
 
 void RankValues(const Chunks& chunks, uint32_t* places, int32_t n, RankEntry* entries) {
-  auto load = [&chunks, places](RankEntry& entry, int depth) {
+  // Where an entry's value lies, while `places` holds the places.
+  struct Fetch {
+    const Chunks& chunks;
+    const uint32_t* places;
+    const uint8_t* Block(const RankEntry& entry) const {
+      return BlockAt(chunks, places[EntryId(entry)]);
+    }
+    void Place(const RankEntry& entry) const { __builtin_prefetch(places + EntryId(entry)); }
+    void Value(const RankEntry& entry, int depth) const {
+      __builtin_prefetch(Block(entry) + kHeader + depth);
+    }
+  } fetch{chunks, places};
+  auto load = [&fetch](RankEntry& entry, int depth) {
     const uint32_t id = EntryId(entry);
-    const uint8_t* block = BlockAt(chunks, places[id]);
+    const uint8_t* block = fetch.Block(entry);
     const int left = block[kLengthAt] - depth;
     uint64_t key = 0;
     if (left > 0) {
@@ -195,14 +207,6 @@ void RankValues(const Chunks& chunks, uint32_t* places, int32_t n, RankEntry* en
         }
       },
       SplitFrom(n, Splits().sort_values));
-  struct Fetch {
-    const Chunks& chunks;
-    const uint32_t* places;
-    void Place(const RankEntry& entry) const { __builtin_prefetch(places + EntryId(entry)); }
-    void Value(const RankEntry& entry, int depth) const {
-      __builtin_prefetch(BlockAt(chunks, places[EntryId(entry)]) + kHeader + depth);
-    }
-  } fetch{chunks, places};
   SortAllEntries(entries, n, load, fetch);
   // Each entry's key, read for the last time, gives way to its value's
   // place, which its id's rank then replaces in `places`.

@@ -44,6 +44,14 @@ uint64_t WordOf(const uint8_t* p, int n, int k) {
          uint64_t{p[left - 1]} << (8 * (left - 1));
 }
 
+/// The byte order of a[0..na) against b[0..nb) (unsigned bytes, a proper
+/// prefix first): negative, zero or positive.
+int CompareBytes(const uint8_t* a, int na, const uint8_t* b, int nb) {
+  const int c = std::memcmp(a, b, static_cast<size_t>(std::min(na, nb)));
+  if (c != 0) return c;
+  return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
 constexpr int kFirstSlotBits = 10;
 // Places of blocks fit in 29 bits, so the hash keeps at least 3 in a slot.
 constexpr int32_t kMostValues = int32_t{1} << 24;
@@ -85,11 +93,11 @@ int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
   // value after the last cannot be here yet: it is stored without a lookup,
   // and the ids stay in byte order. Texts whose locations rise line by line
   // give their rest parts in that order.
-  if (size_ == 0) return StoreInOrder(words, n, hash);
+  if (size_ == 0) return StoreNew(words, n, hash);
   if (ordered_) {
     const int order = CompareWithLast(words, n);
     if (order == 0) return size_ - 1;
-    if (order > 0) return StoreInOrder(words, n, hash);
+    if (order > 0) return StoreNew(words, n, hash);
   }
   const int n8 = (n + 7) / 8;
 
@@ -114,20 +122,18 @@ int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
       return static_cast<int32_t>(Load32(block) & kIdMask);
     }
   }
-  const int32_t id = StoreInOrder(words, n, hash);
+  const int32_t id = StoreNew(words, n, hash);
   if (id > 0) ordered_ = false;
   return id;
 }
 
 int ValueTable::CompareWithLast(const uint64_t* words, int n) const {
-  const int last = Length(size_ - 1);
   // The words hold the value's bytes as they lie in memory.
-  const int c = std::memcmp(words, Data(size_ - 1), static_cast<size_t>(std::min(n, last)));
-  if (c != 0) return c;
-  return n < last ? -1 : n > last ? 1 : 0;
+  return CompareBytes(reinterpret_cast<const uint8_t*>(words), n, Data(size_ - 1),
+                      Length(size_ - 1));
 }
 
-int32_t ValueTable::StoreInOrder(const uint64_t* words, int n, uint64_t hash) {
+int32_t ValueTable::StoreNew(const uint64_t* words, int n, uint64_t hash) {
   if (size_ >= max_values_ || !Reserve() || !Store(words, n)) return -1;
   if (slots_ && found_ < most_found_) {
     Insert(hash, places()[size_ - 1]);
@@ -236,9 +242,8 @@ int32_t ValueTable::AppendAll(ValueTable& other, bool first_shared) {
   // The ids stay in byte order where both tables' are and the other's
   // values all come after these.
   const bool ordered = ordered_ && other.ordered_ &&
-                       (size_ == 0 || std::lexicographical_compare(
-                                          Data(size_ - 1), Data(size_ - 1) + Length(size_ - 1),
-                                          other.Data(skip), other.Data(skip) + other.Length(skip)));
+                       (size_ == 0 || CompareBytes(Data(size_ - 1), Length(size_ - 1),
+                                                   other.Data(skip), other.Length(skip)) < 0);
   // The other table's chunks join these as they are: its values keep
   // their blocks, which learn their new ids, and the values added next go
   // after its last block. The last chunk here keeps its unused end.

@@ -159,7 +159,7 @@ class ValueTable {
   bool Store(const void* words, int n);
   /// Store, with room made first and the value put in the hash table where
   /// there is one: its id, or -1.
-  int32_t StoreInOrder(const uint64_t* words, int n, uint64_t hash);
+  int32_t StoreNew(const uint64_t* words, int n, uint64_t hash);
   /// The byte order of the value in `words` against the last id's value:
   /// negative, zero or positive.
   int CompareWithLast(const uint64_t* words, int n) const;
