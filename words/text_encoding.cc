@@ -1,11 +1,18 @@
 #include "words/text_encoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// The reader's 16-byte path needs SSSE3's byte shuffle, which not every
+// x86-64 has: it is built for it and taken where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define KAVINTA_SHUFFLE_READING 1
 #endif
 
 namespace kavinta {
@@ -18,6 +25,8 @@ static_assert(kTablesOutsideAlphabet == kOutsideAlphabet);
 using text_encoding_internal::Utf8Sequence;
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+std::atomic<bool> wide_reading_allowed{true};
 constexpr uint32_t kByteOrderMark = 0xFEFF;
 constexpr size_t kByteOrderMarkSize = sizeof(kUtf8Bom);
 
@@ -106,37 +115,66 @@ int CountBits16(unsigned x) {
   return static_cast<int>((x + (x >> 8)) & 0x1F);
 }
 
-// How many bytes p[0..n) begins with in whole blocks of 16 that hold only
-// ASCII and two-byte characters (C2..DF and a continuation byte), none cut
-// at a block's end: the most of a Turkish text. Adds their characters to
-// `characters`, and sets `multibyte` when one of them has two bytes. Looks
-// at 16 bytes at once where the processor can (SSE2, which every x86-64
-// has); elsewhere it takes nothing, and the caller goes character by
-// character.
+#if defined(__SSE2__)
+// Whether p[0..64) is all ASCII: a text's runs of it are passed over at once
+// (a Turkish text seldom has one that long, so the test is rarely wrong).
+bool AsciiOnly64(const uint8_t* p) {
+  const auto load = [p](int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+  };
+  return _mm_movemask_epi8(
+             _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)))) == 0;
+}
+#endif
+
+// How many bytes p[0..n) begins with in blocks of 16 that hold only ASCII
+// and two-byte characters (C2..DF and a continuation byte): the most of a
+// Turkish text. A character across two blocks is taken with the first.
+// Adds their characters to `characters`, and sets `multibyte` when one of
+// them has two bytes. Looks at 16 bytes at once where the processor can
+// (SSE2, which every x86-64 has); elsewhere it takes nothing, and the
+// caller goes character by character.
+//
+// Each block is looked at whole, whatever it holds, so that the next one's
+// place is known before this one is looked at: the processor reads ahead.
 size_t CountShortCharacters(const uint8_t* p, size_t n, int64_t& characters, bool& multibyte) {
   size_t i = 0;
 #if defined(__SSE2__)
+  if (!wide_reading_allowed.load(std::memory_order_relaxed)) return 0;
   const __m128i below_lead = _mm_set1_epi8(static_cast<char>(0xC1));  // C2..DF: above C1
   const __m128i above_lead = _mm_set1_epi8(static_cast<char>(0xE0));  // and below E0
   const __m128i from_lead = _mm_set1_epi8(static_cast<char>(0xC0));   // 80..BF: below C0
-  for (; n - i >= 16; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (high == 0) {
-      characters += 16;
+  unsigned carried = 0;  // 1: the block begins with the end of the last one's character
+  unsigned any_high = 0;
+  int64_t count = 0;
+  // 17: a lead in a block's last byte is looked at with the byte after it.
+  while (n - i >= 17) {
+    if ((i & 48) == 0 && carried == 0 && n - i >= 65 && AsciiOnly64(p + i)) {
+      count += 64;
+      i += 64;
       continue;
     }
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
     // As signed bytes, 80..BF lie below C0, and C2..DF between C1 and E0.
     const unsigned continuations =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, from_lead)));
     const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_and_si128(_mm_cmpgt_epi8(v, below_lead), _mm_cmplt_epi8(v, above_lead))));
-    // Each lead followed by a continuation, and no lead last: a character
-    // the block cuts is left to the caller.
-    if ((leads | continuations) != high || (leads << 1) != continuations) break;
-    characters += 16 - CountBits16(continuations);
-    multibyte = true;
+    const unsigned carries = leads >> 15;
+    // Each lead followed by a continuation, each continuation after a lead.
+    if ((leads | continuations) != high || (((leads << 1) | carried) & 0xFFFF) != continuations ||
+        (carries != 0 && (p[i + 16] & 0xC0) != 0x80)) {
+      break;
+    }
+    count += 16 - CountBits16(continuations);
+    any_high |= high;
+    carried = carries;
+    i += 16;
   }
+  i += carried;
+  characters += count;
+  if (any_high != 0) multibyte = true;
 #else
   (void)p;
   (void)n;
@@ -169,6 +207,123 @@ bool StartsWithTwoByteCharacter(const uint8_t* p, size_t n) {
 uint32_t TwoByteCodePoint(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
 }
+
+#if defined(KAVINTA_SHUFFLE_READING)
+// For each mask of the bytes of 8 to leave out, the places of those to keep,
+// in order (the rest of the 8 places repeat the last byte, of no use).
+struct KeepTable {
+  alignas(8) uint8_t places[256][8];
+  uint8_t kept[256];
+  constexpr KeepTable() : places{}, kept{} {
+    for (unsigned mask = 0; mask < 256; ++mask) {
+      uint8_t k = 0;
+      for (uint8_t b = 0; b < 8; ++b) {
+        if ((mask & (1u << b)) == 0) places[mask][k++] = b;
+      }
+      kept[mask] = k;
+      for (uint8_t b = k; b < 8; ++b) places[mask][b] = 7;
+    }
+  }
+};
+constexpr KeepTable kKeep;
+
+// Reads the blocks of 16 that in[0..n) begins with while they hold only
+// ASCII and two-byte characters as Windows-1254 into out, by `latin` (the
+// bytes of the code points below kLatinEnd); adds the bytes read to `read`
+// and those written to `written`. A character across two blocks is read
+// with the first. out lies apart from in, or at most as far as in: no store
+// reaches a byte not yet read.
+//
+// Each block is read whole, whatever it holds, so that the next one's place
+// is known before this one is looked at: the processor reads ahead.
+__attribute__((target("ssse3,popcnt"))) void ReadShortCharacters(const uint8_t* in, size_t n,
+                                                                 uint8_t* out, const uint8_t* latin,
+                                                                 size_t& read, size_t& written) {
+  if (n < 17) return;
+  const __m128i below_lead = _mm_set1_epi8(static_cast<char>(0xC1));  // C2..DF: above C1
+  const __m128i above_lead = _mm_set1_epi8(static_cast<char>(0xE0));  // and below E0
+  const __m128i from_lead = _mm_set1_epi8(static_cast<char>(0xC0));   // 80..BF: below C0
+  // The byte of every two-byte code point, so that each is read without a
+  // test.
+  uint8_t two_byte[0x800];
+  std::memcpy(two_byte, latin, kLatinEnd);
+  std::memset(two_byte + kLatinEnd, kOutsideAlphabet, sizeof two_byte - kLatinEnd);
+  alignas(16) uint8_t bytes[18] = {};
+  uint8_t unused;
+  const uintptr_t spare = reinterpret_cast<uintptr_t>(&unused);
+  size_t r = 0, w = 0;
+  unsigned carried = 0;  // 1: the block begins with the end of the last one's character
+  // 17: a lead in a block's last byte is read with the byte after it.
+  while (n - r >= 17) {
+    if ((r & 48) == 0 && carried == 0 && n - r >= 65 && AsciiOnly64(in + r)) {
+      // Stored before the next load: in place, a store never reaches past
+      // the bytes read.
+      for (size_t k = 0; k < 64; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r + k)));
+      }
+      r += 64;
+      w += 64;
+      continue;
+    }
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    // As signed bytes, 80..BF lie below C0, and C2..DF between C1 and E0.
+    const unsigned continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, from_lead)));
+    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, below_lead), _mm_cmplt_epi8(v, above_lead))));
+    const uint8_t after = in[r + 16];
+    const unsigned carries = leads >> 15;
+    // Each lead followed by a continuation, each continuation after a lead.
+    if ((leads | continuations) != high || (((leads << 1) | carried) & 0xFFFF) != continuations ||
+        (carries != 0 && !IsContinuation(after))) {
+      break;
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
+    bytes[16] = after;
+    const unsigned low_mask = continuations & 0xFF, high_mask = continuations >> 8;
+    const __m128i low_places =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeep.places[low_mask]));
+    const __m128i high_places =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeep.places[high_mask]));
+    const size_t low_kept = kKeep.kept[low_mask];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_shuffle_epi8(v, low_places));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w + low_kept),
+                     _mm_shuffle_epi8(_mm_srli_si128(v, 8), high_places));
+    // Each two-byte character's byte where its lead went: the first two
+    // without a test (where there are fewer, onto a byte of no use), as how
+    // many there are is past guessing; the rest in a loop.
+    unsigned m = leads;
+    for (int k = 0; k < 2; ++k) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(m | 0x10000u));
+      const unsigned before =
+          static_cast<unsigned>(std::popcount(continuations & ((1u << at) - 1)));
+      const uintptr_t target = reinterpret_cast<uintptr_t>(out) + w + at - before;
+      const uintptr_t keep = uintptr_t{0} - uintptr_t{m != 0};
+      *reinterpret_cast<uint8_t*>((target & keep) | (spare & ~keep)) =
+          two_byte[TwoByteCodePoint(bytes + at)];
+      m &= m - 1;
+    }
+    for (; m != 0; m &= m - 1) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(m));
+      const unsigned before =
+          static_cast<unsigned>(std::popcount(continuations & ((1u << at) - 1)));
+      out[w + at - before] = two_byte[TwoByteCodePoint(bytes + at)];
+    }
+    r += 16;
+    w += low_kept + kKeep.kept[high_mask];
+    carried = carries;
+  }
+  read += r + carried;
+  written += w;
+}
+
+bool HasShuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  return has && wide_reading_allowed.load(std::memory_order_relaxed);
+}
+#endif
 
 // What a byte starting a UTF-8 character says about it. The second byte's
 // range is narrower after E0 (no overlong form), ED (no surrogate), F0 (no
@@ -362,6 +517,10 @@ uint32_t SmallOf(uint32_t code_point) {
   return code_point;
 }
 
+void text_encoding_internal::AllowWideReading(bool allow) {
+  wide_reading_allowed.store(allow, std::memory_order_relaxed);
+}
+
 void AppendUtf8(uint32_t c, std::string& out) {
   uint8_t form[4];
   out.append(reinterpret_cast<const char*>(form), PutUtf8(c, form));
@@ -461,7 +620,17 @@ size_t Utf8Reader::Convert(const uint8_t* in, size_t n, uint8_t* out) {
       // whole word (apart from the input, or far enough behind it that the
       // word lands on bytes already read), until something else comes.
       const uint8_t* const latin = bytes_->latin();
-      while (n - read >= 10) {
+      // Where the processor can, 16 bytes at a time; what those cannot take
+      // (a longer character, an invalid byte) goes on 8 at a time below,
+      // and 16 at a time again after at most 16 bytes.
+      size_t wide_end = n;
+#if defined(KAVINTA_SHUFFLE_READING)
+      if (HasShuffle()) {
+        ReadShortCharacters(in + read, n - read, out + written, latin, read, written);
+        wide_end = read + 16;
+      }
+#endif
+      while (n - read >= 10 && read < wide_end) {
         const uint64_t word = Load8(in + read);
         const size_t behind = read - written;
         const bool whole = apart || behind == 0 || behind >= 8;

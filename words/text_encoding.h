@@ -166,6 +166,11 @@ struct Utf8Sequence {
   uint8_t next_max = 0xBF;
 };
 
+/// Whether the reader and the detector may take 16 bytes at a time where
+/// the processor can (they may unless told otherwise); tests turn it off to
+/// read as on a processor without it. Set it while nothing is read.
+void AllowWideReading(bool allow);
+
 }  // namespace text_encoding_internal
 
 /// Tells the encoding of an input fed to it block by block. The input is

@@ -155,10 +155,19 @@ TEST(EncodingDetectorTest, TellsEncodingAndCountsReadBytes) {
   }
 }
 
-TEST(EncodingDetectorTest, AFaultAmongManyShortCharactersIsFoundWhereverItFalls) {
+// Reads with and without the 16-byte steps the processor may allow, as
+// every processor the programs run on reads.
+class EachReadingWidth : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { text_encoding_internal::AllowWideReading(GetParam()); }
+  void TearDown() override { text_encoding_internal::AllowWideReading(true); }
+};
+
+TEST_P(EachReadingWidth, AFaultAmongManyShortCharactersIsFoundWhereverItFalls) {
   // A long run of one- and two-byte characters is taken many bytes at a
   // time; a fault or a longer character anywhere in it, at every place
-  // against those steps, tells the same as byte by byte.
+  // against those steps, tells the same and reads the same as byte by
+  // byte. The run holds a stretch of ASCII longer than the longest step.
   struct Fault {
     const char* name;
     std::string bytes;
@@ -180,9 +189,10 @@ TEST(EncodingDetectorTest, AFaultAmongManyShortCharactersIsFoundWhereverItFalls)
       {"nothing", "", TextEncoding::kUtf8},
   };
   const std::string run = "çay ışık öğüş ÇAY Ü\r\nkitap ";
+  const std::string base = run + run + std::string(80, 'a') + run + run;
   for (const Fault& f : faults) {
-    for (size_t at = 1; at <= 2 * run.size(); ++at) {  // at 0 a mark is the text's own
-      std::string text = run + run + run;
+    for (size_t at = 1; at < base.size(); ++at) {  // at 0 a mark is the text's own
+      std::string text = base;
       if ((static_cast<uint8_t>(text[at]) & 0xC0) == 0x80) continue;  // inside a character
       text.insert(at, f.bytes);
       SCOPED_TRACE(std::string(f.name) + " at " + std::to_string(at));
@@ -190,10 +200,14 @@ TEST(EncodingDetectorTest, AFaultAmongManyShortCharactersIsFoundWhereverItFalls)
       const Detection bytewise = Detect(text, {1});
       EXPECT_EQ(whole.encoding, f.encoding);
       EXPECT_EQ(bytewise.encoding, f.encoding);
+      const std::string read = Read(text, {1}, false);
       if (IsUtf8(f.encoding)) {
         EXPECT_EQ(whole.converted_size, bytewise.converted_size);
-        EXPECT_EQ(whole.converted_size, static_cast<int64_t>(Read(text, {}, false).size()));
+        EXPECT_EQ(whole.converted_size, static_cast<int64_t>(read.size()));
       }
+      EXPECT_EQ(Hex(Read(text, {}, false)), Hex(read));
+      EXPECT_EQ(Hex(Read(text, {}, true)), Hex(read));
+      EXPECT_EQ(Hex(Read(text, {37}, true)), Hex(read));
     }
   }
   // Only ASCII throughout is Windows-1254, however long.
@@ -419,6 +433,47 @@ TEST(Utf8ReaderTest, RandomTextsReadTheSameHoweverCut) {
     }
   }
 }
+
+TEST_P(EachReadingWidth, RandomTurkishTextsReadTheSameHoweverCut) {
+  // Mostly ASCII and Turkish letters, now and then any other character,
+  // and texts long enough for the reading's longest steps: whole, byte by
+  // byte, in small pieces and in large ones, into a buffer of its own and
+  // in place.
+  std::mt19937 random(1923);
+  std::vector<double> weights;
+  for (const CharacterCase& c : kCharacters) {
+    const bool short_letter = c.utf8.size() == 2 && c.windows1254 != kOutside;
+    weights.push_back(c.utf8 == "a" ? 60 : c.utf8 == " " ? 12 : short_letter ? 3 : 0.15);
+  }
+  std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+  std::uniform_int_distribution<size_t> length(0, 1500);
+  std::uniform_int_distribution<size_t> large(17, 300);
+  for (int text = 0; text < 60; ++text) {
+    std::string utf8, expected;
+    const size_t characters = length(random);
+    for (size_t k = 0; k < characters; ++k) {
+      const CharacterCase& c = kCharacters[pick(random)];
+      utf8 += c.utf8;
+      expected += c.windows1254;
+    }
+    Blocks large_blocks(4);
+    for (size_t& b : large_blocks) b = large(random);
+    for (const Blocks& blocks : {Blocks{}, Blocks{1}, RandomBlocks(random), large_blocks}) {
+      SCOPED_TRACE("text " + std::to_string(text) + ", " + Describe(blocks));
+      const Detection detection = Detect(utf8, blocks);
+      if (detection.encoding != TextEncoding::kWindows1254) {
+        EXPECT_EQ(detection.converted_size, static_cast<int64_t>(expected.size()));
+      }
+      EXPECT_EQ(Hex(Read(utf8, blocks, false)), Hex(expected));
+      EXPECT_EQ(Hex(Read(utf8, blocks, true)), Hex(expected));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextEncoding, EachReadingWidth, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& width) {
+                           return width.param ? "Wide" : "Narrow";
+                         });
 
 /// Whether `s` is valid UTF-8 throughout: each character in its shortest
 /// form, no surrogate, nothing above U+10FFFF, none cut off at the end.
