@@ -25,7 +25,7 @@ FrequencyLineSink::FrequencyLineSink(RecordList& records, const WordReading& rea
       spellings_(reading.spellings),
       one_by_one_(reading.spellings != nullptr) {}
 
-void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
+[[gnu::hot]] void FrequencyLineSink::Take(const uint8_t* bytes, size_t n) {
   size_t k = 0;
   if (one_by_one_ || marked_word_) {
     k = TakeOneByOne(bytes, n, !one_by_one_);

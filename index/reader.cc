@@ -37,6 +37,7 @@ IndexLineSink::IndexLineSink(RecordList& records, const WordReading& reading)
 
 // GCC would keep two of the token's counts in one vector register, as they
 // are stored side by side, and move them out and in for every byte.
+[[gnu::hot]]
 #if defined(__GNUC__) && !defined(__clang__)
 [[gnu::optimize("no-tree-slp-vectorize")]]
 #endif
@@ -195,7 +196,7 @@ void IndexLineSink::LineEnd() {
   if (records_.size() + batch_.size() >= records_.capacity()) records_.Append(batch_);
 }
 
-void IndexLineSink::StoreWord(int w) {
+[[gnu::hot]] void IndexLineSink::StoreWord(int w) {
   if (w == 0) return;  // periods only
   if (spellings_ != nullptr) CountSpelling(w);
   // The encoded word, the space and the location, cut at 120 bytes.

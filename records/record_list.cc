@@ -54,7 +54,7 @@ bool RecordList::Append(const uint8_t* p, int n) {
   return Append(p, n, split, ValueTable::Key(p, split), nullptr);
 }
 
-int RecordList::Append(RecordBatch& batch) {
+[[gnu::hot]] int RecordList::Append(RecordBatch& batch) {
   // First the keys of the word and rest parts, then the fetching of their
   // slots, then of the blocks those slots point to, and only then the
   // lookups one by one, in order. A rest part like the one before it is
@@ -96,8 +96,9 @@ int RecordList::Append(RecordBatch& batch) {
   return stored;
 }
 
-bool RecordList::Append(const uint8_t* p, int n, int split, const ValueTable::Key& word_key,
-                        const ValueTable::Key* rest_key) {
+[[gnu::hot]] bool RecordList::Append(const uint8_t* p, int n, int split,
+                                     const ValueTable::Key& word_key,
+                                     const ValueTable::Key* rest_key) {
   if (out_of_memory_) return false;
   if (full()) {
     refused_ = true;

@@ -82,13 +82,13 @@ uint64_t ValueTable::Hash(const uint64_t* words, int n) {
   return h ^ (h >> 29);
 }
 
-ValueTable::Key::Key(const uint8_t* p, int n) {
+[[gnu::hot]] ValueTable::Key::Key(const uint8_t* p, int n) {
   length = std::clamp(n, 0, kMaxLength);
   for (int k = 0; k < (length + 7) / 8; ++k) words[k] = WordOf(p, length, k);
   hash = Hash(words, length);
 }
 
-int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
+[[gnu::hot]] int32_t ValueTable::Intern(const uint64_t* words, int n, uint64_t hash) {
   // While every new value has come after the one before in byte order, a
   // value after the last cannot be here yet: it is stored without a lookup,
   // and the ids stay in byte order. Texts whose locations rise line by line

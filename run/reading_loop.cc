@@ -29,8 +29,14 @@ size_t FindLineEnd(const uint8_t* p, size_t n) {
 
 }  // namespace
 
-bool ReadLines(InputFile* input, LineSink& sink, const RecordList& records, int64_t input_size,
-               int64_t& bytes_read, PhaseProgress& progress) {
+// The functions the reading spends its time in are marked hot: this loop,
+// the sinks' Take (and the index sink's StoreWord), the record list's
+// Append and the value table's Key and Intern. The compiler keeps them
+// together, apart from the rest of the code, so that they share fewer
+// cache lines and a change elsewhere does not move them (which alone made
+// the reading up to 5 % slower or faster).
+[[gnu::hot]] bool ReadLines(InputFile* input, LineSink& sink, const RecordList& records,
+                            int64_t input_size, int64_t& bytes_read, PhaseProgress& progress) {
   if (!input) return true;
   // A block of 256 KiB, or less for a smaller input of known size (a read
   // past its size still finds its end).
