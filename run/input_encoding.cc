@@ -40,8 +40,24 @@ void FeedNotingLineStarts(EncodingDetector& detector, const uint8_t* p, size_t n
   detector.Feed(p + done, n - done);
 }
 
+/// Where the second half of a text without a line feed near its middle
+/// begins: just after the first ASCII byte from the middle on, which ends
+/// whatever came before it as UTF-8 (a sequence it breaks is broken in the
+/// first half). -1 when none comes soon.
+int64_t AfterAsciiNear(InputFile& raw, int64_t middle) {
+  std::unique_ptr<InputFile> look = raw.Part(middle);
+  if (!look) return -1;
+  uint8_t block[4096];
+  const long got = look->Read(block, sizeof block);
+  for (long k = 0; k < got; ++k) {
+    if (block[k] < 0x80) return middle + k + 1;
+  }
+  return -1;
+}
+
 /// The second half of a file, looked at on a thread of its own from the
-/// first line start past its middle, while the first looks at the rest.
+/// first line start past its middle (or, in a text of one long line, from
+/// a character start near it), while the first looks at the rest.
 /// Whole cache lines of its own: the second thread writes it while this
 /// one writes its own detector beside it.
 class alignas(64) SecondHalf {
@@ -66,7 +82,8 @@ class alignas(64) SecondHalf {
       have += static_cast<size_t>(got);
     }
     const bool marked = have == sizeof first && std::memcmp(first, kUtf8Bom, have) == 0;
-    const int64_t start = SecondPartStart(raw, size);
+    int64_t start = SecondPartStart(raw, size);
+    if (start < 0) start = AfterAsciiNear(raw, size / 2);
     if (start < 0 || start >= size) return -1;
     part_ = raw.Part(start);
     if (!part_) return -1;

@@ -175,6 +175,8 @@ TEST(InputEncodingTest, LookingInTwoHalvesTellsWhatOnePassTells) {
   std::mt19937 rng(9);
   for (int round = 0; round < 60; ++round) {
     const bool with_mark = round % 3 == 0;
+    // A text of one line has its second half begin within the line.
+    const bool one_line = round % 5 == 1;
     const int multibyte_in = static_cast<int>(rng() % 3);  // first half, second, none
     const int broken_in = static_cast<int>(rng() % 3);     // first half, second, none
     std::string halves[2];
@@ -182,13 +184,13 @@ TEST(InputEncodingTest, LookingInTwoHalvesTellsWhatOnePassTells) {
       std::string& text = halves[h];
       const size_t size = 1 + rng() % 40'000;
       while (text.size() < size) {
-        if (rng() % 6 == 0) text += rng() % 2 == 0 ? "\n" : "\r\n";
+        if (!one_line && rng() % 6 == 0) text += rng() % 2 == 0 ? "\n" : "\r\n";
         text += std::string(1 + rng() % 5, static_cast<char>('a' + rng() % 26)) + " ";
         if (multibyte_in == h && rng() % 30 == 0) text += "ğ";
         if (broken_in == h && rng() % 500 == 0) text += "\xC4";
       }
     }
-    std::string text = (with_mark ? kBom : "") + halves[0] + "\n";
+    std::string text = (with_mark ? kBom : "") + halves[0] + (one_line ? " " : "\n");
     // The second half begins at the first line start past the middle.
     if (round % 4 == 0) text += kBom;
     text += halves[1];
@@ -210,6 +212,34 @@ TEST(InputEncodingTest, LookingInTwoHalvesTellsWhatOnePassTells) {
       std::unique_ptr<InputFile> part = two.input->Part(static_cast<int64_t>(from));
       ASSERT_NE(part, nullptr);
       ASSERT_TRUE(ReadAll(*part, 1 << 16) == whole.substr(from)) << round << ", from " << from;
+    }
+  }
+}
+
+TEST(InputEncodingTest, ATextOfOneLineIsLookedAtInHalvesThatSplitNoCharacter) {
+  // Without a line feed, the second half begins near the middle within the
+  // line; whatever lies across the middle, two halves tell what one does.
+  const std::string pieces[] = {"ğ", "ğğğğğğ", "ḥ", "😀", "\xC4", "\xC4\xC4", "\xE1\xB8"};
+  for (size_t p = 0; p < std::size(pieces); ++p) {
+    const std::string& piece = pieces[p];
+    for (const std::string& after : {std::string("ğ"), std::string()}) {
+      for (int shift = -5; shift <= 5; ++shift) {
+        const size_t side = 600 + static_cast<size_t>(shift + 5);
+        const std::string text =
+            std::string(side, 'a') + piece + std::string(1200 - side, 'b') + after;
+        auto tell = [&](int threads) {
+          ScopedThreading threading(threads, kSplitAll);
+          NoProgress quiet;
+          return DecodeInput(std::make_unique<StringInput>(text, 97), quiet);
+        };
+        SCOPED_TRACE("piece " + std::to_string(p) + ", shifted " + std::to_string(shift) +
+                     (after.empty() ? "" : ", ğ last"));
+        DecodedInput one = tell(1);
+        DecodedInput two = tell(2);
+        ASSERT_EQ(two.encoding, one.encoding);
+        ASSERT_EQ(two.input->Size(), one.input->Size());
+        EXPECT_TRUE(ReadAll(*two.input, 1 << 16) == ReadAll(*one.input, 1 << 16));
+      }
     }
   }
 }
