@@ -159,4 +159,83 @@ void CountedSort(uint64_t* keys, int32_t n, int32_t words, int32_t rests,
   if (progress != nullptr) progress->Share(3, 3);
 }
 
+bool RestsRise(const uint64_t* keys, int32_t n) {
+  // In two halves at once, each from its first key to the next half's.
+  const int32_t half = n / 2;
+  bool rise[2] = {true, true};
+  OnTwoThreads(
+      [&](int part) {
+        const int32_t first = part == 0 ? 1 : std::max(half, 1);
+        const int32_t end = part == 0 ? std::max(half, 1) : n;
+        for (int32_t k = first; k < end; ++k) {
+          if (static_cast<uint32_t>(keys[k]) < static_cast<uint32_t>(keys[k - 1])) {
+            rise[part] = false;
+            return;
+          }
+        }
+      },
+      n >= Splits().key_records);
+  return rise[0] && rise[1];
+}
+
+void CountedSortByWord(uint64_t* keys, int32_t n, int32_t words, uint32_t* word_room,
+                       uint32_t* rests_by_word, SortProgress* progress) {
+  // One counting pass, by word: each key's rest goes to its word's stretch
+  // of `rests_by_word`, in the order of the keys, so that the rests rise
+  // within each stretch; the keys are then written back from there. The
+  // keys are counted and distributed in two halves at once (the first
+  // half's rests first in each stretch), and written back in two ranges of
+  // words.
+  uint32_t* word_at = word_room;     // where a word's stretch begins
+  uint32_t* next = word_at + words;  // per half: where its next rest goes
+  uint32_t* next_2 = next + words;   // (first counts per half, then cursors)
+  const bool split = n >= Splits().key_records;
+  const int32_t half = n / 2;
+  OnTwoThreads(
+      [&](int part) {
+        uint32_t* count = part == 0 ? next : next_2;
+        std::fill(count, count + words, 0u);
+        const int32_t end = part == 0 ? half : n;
+        for (int32_t k = part == 0 ? 0 : half; k < end; ++k) ++count[keys[k] >> 32];
+      },
+      split);
+  int32_t middle = words;  // the first word of the second range
+  uint32_t at = 0;
+  for (int32_t word = 0; word < words; ++word) {
+    if (middle == words && at >= static_cast<uint32_t>(half)) middle = word;
+    word_at[word] = at;
+    const uint32_t first_half = next[word];
+    next[word] = at;
+    at += first_half;
+    const uint32_t second_half = next_2[word];
+    next_2[word] = at;
+    at += second_half;
+  }
+  if (progress != nullptr) progress->Share(1, 3);
+  OnTwoThreads(
+      [&](int part) {
+        uint32_t* cursor = part == 0 ? next : next_2;
+        const int32_t end = part == 0 ? half : n;
+        for (int32_t k = part == 0 ? 0 : half; k < end; ++k) {
+          rests_by_word[cursor[keys[k] >> 32]++] = static_cast<uint32_t>(keys[k]);
+        }
+      },
+      split);
+  if (progress != nullptr) progress->Share(2, 3);
+  OnTwoThreads(
+      [&](int part) {
+        const int32_t first = part == 0 ? 0 : middle;
+        const int32_t end = part == 0 ? middle : words;
+        for (int32_t word = first; word < end; ++word) {
+          const uint32_t stretch_end =
+              word + 1 < words ? word_at[word + 1] : static_cast<uint32_t>(n);
+          for (uint32_t j = word_at[word]; j < stretch_end; ++j) {
+            keys[j] = uint64_t{static_cast<uint32_t>(word)} << 32 | rests_by_word[j];
+          }
+        }
+      },
+      split);
+  if (progress != nullptr) progress->Share(3, 3);
+}
+
 }  // namespace kavinta

@@ -26,4 +26,15 @@ struct CountedSortRoom {
 void CountedSort(uint64_t* keys, int32_t n, int32_t words, int32_t rests,
                  const CountedSortRoom& room, SortProgress* progress);
 
+/// Whether the rest ids of n 8-byte keys never fall from one key to the
+/// next, as when a text's locations rise line by line.
+bool RestsRise(const uint64_t* keys, int32_t n);
+
+/// Sorts n 8-byte keys whose rest ids never fall from one key to the next
+/// (RestsRise), each a word id below `words` in its high half: by word,
+/// keeping their order within a word. `word_room` is room for 3 numbers for
+/// each word id, `rests_by_word` for a number for each key.
+void CountedSortByWord(uint64_t* keys, int32_t n, int32_t words, uint32_t* word_room,
+                       uint32_t* rests_by_word, SortProgress* progress);
+
 }  // namespace kavinta

@@ -247,8 +247,9 @@ class alignas(64) RecordList {
   /// Renumbers the values of both tables into byte order and the keys with them.
   void Renumber();
   /// Whether the whole list can be sorted by counting: the tables'
-  /// workspaces and, for 8-byte keys, the spare numbers are at hand.
-  bool CanCount();
+  /// workspaces (the word table's alone when sorting `by_word_only`) and,
+  /// for 8-byte keys, the spare numbers are at hand.
+  bool CanCount(bool by_word_only);
   bool Refuse() {
     out_of_memory_ = true;
     return false;

@@ -53,12 +53,12 @@ void RecordList::GiveBackRecords() {
 
 static_assert(ValueTable::kScratchPerValue >= 3, "the counting takes 3 numbers per word id");
 
-bool RecordList::CanCount() {
+bool RecordList::CanCount(bool by_word_only) {
   // All taken while reading; a later sort that cannot have them again does
   // the partition steps, which need no memory.
   if (!words_.AcquireWorkspace()) return false;
   if (!wide_) return true;
-  if (!rests_.AcquireWorkspace()) return false;
+  if (!by_word_only && !rests_.AcquireWorkspace()) return false;
   const size_t spare_bytes = static_cast<size_t>(size_) * sizeof(uint32_t);
   return spare_.size() >= spare_bytes || spare_.Reserve(ReservedSize(spare_bytes));
 }
@@ -67,8 +67,15 @@ void RecordList::Sort(int32_t lo, int32_t hi, SortProgress* progress) {
   if (lo > hi) return;
   if (!words_.ordered() || !rests_.ordered()) Renumber();
   const bool whole = lo == 1 && hi == size_;
-  if (whole && (progress == nullptr || progress->TakesShares(size_)) && CanCount()) {
-    if (wide_) {
+  const bool counting = whole && (progress == nullptr || progress->TakesShares(size_));
+  // Keys whose rests already rise (a text's locations, line by line) are
+  // sorted by word alone, without the rests' room.
+  const bool by_word_only = counting && wide_ && RestsRise(WideKeys(), size_);
+  if (counting && CanCount(by_word_only)) {
+    if (by_word_only) {
+      CountedSortByWord(WideKeys(), size_, words_.size(), words_.Scratch(),
+                        reinterpret_cast<uint32_t*>(spare_.get()), progress);
+    } else if (wide_) {
       const CountedSortRoom room{words_.Scratch(), rests_.Scratch(),
                                  reinterpret_cast<uint32_t*>(spare_.get())};
       CountedSort(WideKeys(), size_, words_.size(), rests_.size(), room, progress);

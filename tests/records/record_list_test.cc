@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os/large_memory.h"
+#include "records/counted_sort.h"
 #include "run/bar_cells.h"
 #include "tests/harness.h"
 
@@ -204,6 +205,54 @@ TEST(RecordListTest, SortGivesByteOrder) {
     for (std::string& r : records) r.resize(std::min<size_t>(r.size(), RecordList::kMaxRecord));
     std::sort(records.begin(), records.end(), ByteLess);
     EXPECT_EQ(Contents(list), records) << c.name << ", without memory for the second sort";
+  }
+}
+
+// Keys whose rests rise are sorted by word alone; the test that tells them
+// looks at two halves, so a fall anywhere, the middle included, is seen.
+TEST(RecordListTest, RestsRiseUnlessOneFallsAnywhere) {
+  for (int threads : {1, 2}) {
+    ScopedThreading threading(threads, kSplitAll);
+    for (int32_t n : {0, 1, 2, 3, 8, 9}) {
+      std::vector<uint64_t> keys;
+      // Falling words, and rests from 1 on, each twice.
+      for (int32_t k = 0; k < n; ++k) keys.push_back(uint64_t(n - k) << 32 | uint32_t(1 + k / 2));
+      EXPECT_TRUE(RestsRise(keys.data(), n)) << n;
+      for (int32_t at = 1; at < n; ++at) {
+        std::vector<uint64_t> fallen = keys;
+        fallen[at] = fallen[at] >> 32 << 32 | (static_cast<uint32_t>(fallen[at - 1]) - 1);
+        EXPECT_FALSE(RestsRise(fallen.data(), n)) << n << " keys, a fall at " << at;
+      }
+    }
+  }
+}
+
+// A list whose locations rise is sorted by word alone, and by partition
+// steps where the memory for that cannot be had: here a list of one word,
+// whose rests still rise once sorted, sorted again after its sort gave that
+// memory back and a record like its last was appended.
+TEST(RecordListTest, AListWhoseRestsRiseIsSortedWithOrWithoutTheRoomForIt) {
+  for (int threads : {1, 2}) {
+    ScopedThreading threading(threads, kSplitAll);
+    std::vector<std::string> records;
+    for (int line = 1; line <= 400; ++line) {
+      char record[16];
+      std::snprintf(record, sizeof record, "ev %04d", line / 3);
+      records.push_back(record);
+    }
+    RecordList list = ListOf(records);
+    list.Sort(1, list.size(), nullptr);
+    EXPECT_EQ(Contents(list), records) << threads << " threads";
+    RecordList again(2 * static_cast<int32_t>(records.size()));
+    for (const std::string& r : records) again.Append(r);
+    again.Sort(1, again.size(), nullptr);
+    records.push_back(records.back());
+    again.Append(records.back());
+    LargeMemoryFaults plan;
+    plan.this_thread.from = 0;
+    ScopedLargeMemoryFaults faults(plan);
+    again.Sort(1, again.size(), nullptr);
+    EXPECT_EQ(Contents(again), records) << threads << " threads, without the memory";
   }
 }
 
