@@ -46,6 +46,31 @@ void CountedSort(uint32_t* keys, int32_t n, int32_t words, uint32_t* count,
   if (progress != nullptr) progress->Share(2, 2);
 }
 
+namespace {
+
+/// Turns the counts of ids [from, end) in each half of the keys into where
+/// the half's keys of each id go, from `place` on, the first half's before
+/// the second's; returns where the last of them ends. Notes in `middle` the
+/// first id whose keys begin at or past `half` (left as it is where none
+/// does), and in `starts`, unless null, where each id's keys begin.
+uint32_t CountsToCursors(uint32_t* first_half, uint32_t* second_half, int32_t from, int32_t end,
+                         uint32_t place, int32_t half, int32_t& middle, uint32_t* starts) {
+  const int32_t none = middle;
+  for (int32_t id = from; id < end; ++id) {
+    if (middle == none && place >= static_cast<uint32_t>(half)) middle = id;
+    if (starts != nullptr) starts[id] = place;
+    const uint32_t first_count = first_half[id];
+    first_half[id] = place;
+    place += first_count;
+    const uint32_t second_count = second_half[id];
+    second_half[id] = place;
+    place += second_count;
+  }
+  return place;
+}
+
+}  // namespace
+
 void CountedSort(uint64_t* keys, int32_t n, int32_t words, int32_t rests,
                  const CountedSortRoom& room, SortProgress* progress) {
   // Two counting passes, rest first and then word: the word ids go to
@@ -104,18 +129,8 @@ void CountedSort(uint64_t* keys, int32_t n, int32_t words, int32_t rests,
   OnTwoThreads(
       [&](int part) {
         const auto [first, end] = rest_range(part);
-        uint32_t place = part == 0 ? 0 : range_records[0];
-        for (int32_t rest = first; rest < end; ++rest) {
-          if (range_middle[part] == rests && place >= static_cast<uint32_t>(half)) {
-            range_middle[part] = rest;
-          }
-          const uint32_t first_half = rest_next[rest];
-          rest_next[rest] = place;
-          place += first_half;
-          const uint32_t second_half = rest_next_2[rest];
-          rest_next_2[rest] = place;
-          place += second_half;
-        }
+        CountsToCursors(rest_next, rest_next_2, first, end, part == 0 ? 0 : range_records[0], half,
+                        range_middle[part], nullptr);
       },
       split);
   const int32_t middle = range_middle[0] != rests ? range_middle[0] : range_middle[1];
@@ -200,17 +215,7 @@ void CountedSortByWord(uint64_t* keys, int32_t n, int32_t words, uint32_t* word_
       },
       split);
   int32_t middle = words;  // the first word of the second range
-  uint32_t at = 0;
-  for (int32_t word = 0; word < words; ++word) {
-    if (middle == words && at >= static_cast<uint32_t>(half)) middle = word;
-    word_at[word] = at;
-    const uint32_t first_half = next[word];
-    next[word] = at;
-    at += first_half;
-    const uint32_t second_half = next_2[word];
-    next_2[word] = at;
-    at += second_half;
-  }
+  CountsToCursors(next, next_2, 0, words, 0, half, middle, word_at);
   if (progress != nullptr) progress->Share(1, 3);
   OnTwoThreads(
       [&](int part) {

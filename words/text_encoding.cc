@@ -25,10 +25,12 @@ static_assert(kTablesOutsideAlphabet == kOutsideAlphabet);
 using text_encoding_internal::Utf8Sequence;
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-std::atomic<bool> wide_reading_allowed{true};
 constexpr uint32_t kByteOrderMark = 0xFEFF;
 constexpr size_t kByteOrderMarkSize = sizeof(kUtf8Bom);
+
+// Whether the 16-byte steps may be taken (text_encoding_internal::
+// AllowWideReading).
+std::atomic<bool> wide_reading_allowed{true};
 
 uint64_t Load8(const uint8_t* p) {
   uint64_t word;
@@ -127,6 +129,37 @@ bool AsciiOnly64(const uint8_t* p) {
 }
 #endif
 
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+#if defined(__SSE2__)
+// A block of 16 bytes seen as ASCII and two-byte characters: where its
+// leads (C2..DF) and continuation bytes lie, and whether they pair up, each
+// lead followed by a continuation (one in the last byte by `after`, the
+// byte past the block) and each continuation after a lead (one in the
+// first byte after the last block's, where `carried`).
+struct ShortBlock {
+  unsigned leads;
+  unsigned continuations;
+  bool whole;
+};
+[[gnu::always_inline]] inline ShortBlock LookAtShortBlock(__m128i v, uint8_t after,
+                                                          unsigned carried) {
+  const __m128i below_lead = _mm_set1_epi8(static_cast<char>(0xC1));  // C2..DF: above C1
+  const __m128i above_lead = _mm_set1_epi8(static_cast<char>(0xE0));  // and below E0
+  const __m128i from_lead = _mm_set1_epi8(static_cast<char>(0xC0));   // 80..BF: below C0
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+  // As signed bytes, 80..BF lie below C0, and C2..DF between C1 and E0.
+  const unsigned continuations =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, from_lead)));
+  const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi8(v, below_lead), _mm_cmplt_epi8(v, above_lead))));
+  const bool whole = (leads | continuations) == high &&
+                     (((leads << 1) | carried) & 0xFFFF) == continuations &&
+                     ((leads >> 15) == 0 || IsContinuation(after));
+  return {leads, continuations, whole};
+}
+#endif
+
 // How many bytes p[0..n) begins with in blocks of 16 that hold only ASCII
 // and two-byte characters (C2..DF and a continuation byte): the most of a
 // Turkish text. A character across two blocks is taken with the first.
@@ -141,11 +174,8 @@ size_t CountShortCharacters(const uint8_t* p, size_t n, int64_t& characters, boo
   size_t i = 0;
 #if defined(__SSE2__)
   if (!wide_reading_allowed.load(std::memory_order_relaxed)) return 0;
-  const __m128i below_lead = _mm_set1_epi8(static_cast<char>(0xC1));  // C2..DF: above C1
-  const __m128i above_lead = _mm_set1_epi8(static_cast<char>(0xE0));  // and below E0
-  const __m128i from_lead = _mm_set1_epi8(static_cast<char>(0xC0));   // 80..BF: below C0
   unsigned carried = 0;  // 1: the block begins with the end of the last one's character
-  unsigned any_high = 0;
+  unsigned any_lead = 0;
   int64_t count = 0;
   // 17: a lead in a block's last byte is looked at with the byte after it.
   while (n - i >= 17) {
@@ -154,27 +184,17 @@ size_t CountShortCharacters(const uint8_t* p, size_t n, int64_t& characters, boo
       i += 64;
       continue;
     }
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    // As signed bytes, 80..BF lie below C0, and C2..DF between C1 and E0.
-    const unsigned continuations =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, from_lead)));
-    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(v, below_lead), _mm_cmplt_epi8(v, above_lead))));
-    const unsigned carries = leads >> 15;
-    // Each lead followed by a continuation, each continuation after a lead.
-    if ((leads | continuations) != high || (((leads << 1) | carried) & 0xFFFF) != continuations ||
-        (carries != 0 && (p[i + 16] & 0xC0) != 0x80)) {
-      break;
-    }
-    count += 16 - CountBits16(continuations);
-    any_high |= high;
-    carried = carries;
+    const ShortBlock block = LookAtShortBlock(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), p[i + 16], carried);
+    if (!block.whole) break;
+    count += 16 - CountBits16(block.continuations);
+    any_lead |= block.leads;
+    carried = block.leads >> 15;
     i += 16;
   }
   i += carried;
   characters += count;
-  if (any_high != 0) multibyte = true;
+  if (any_lead != 0) multibyte = true;
 #else
   (void)p;
   (void)n;
@@ -195,8 +215,6 @@ size_t CountAscii(const uint8_t* p, size_t n) {
   while (i < n && p[i] < 0x80) ++i;
   return i;
 }
-
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // Whether p[0..n) begins with a whole two-byte character: the letters of
 // Turkish and Latin-1, taken apart from the rest for speed.
@@ -240,9 +258,6 @@ __attribute__((target("ssse3,popcnt"))) void ReadShortCharacters(const uint8_t* 
                                                                  uint8_t* out, const uint8_t* latin,
                                                                  size_t& read, size_t& written) {
   if (n < 17) return;
-  const __m128i below_lead = _mm_set1_epi8(static_cast<char>(0xC1));  // C2..DF: above C1
-  const __m128i above_lead = _mm_set1_epi8(static_cast<char>(0xE0));  // and below E0
-  const __m128i from_lead = _mm_set1_epi8(static_cast<char>(0xC0));   // 80..BF: below C0
   // The byte of every two-byte code point, so that each is read without a
   // test.
   uint8_t two_byte[0x800];
@@ -267,19 +282,10 @@ __attribute__((target("ssse3,popcnt"))) void ReadShortCharacters(const uint8_t* 
       continue;
     }
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    // As signed bytes, 80..BF lie below C0, and C2..DF between C1 and E0.
-    const unsigned continuations =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, from_lead)));
-    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(v, below_lead), _mm_cmplt_epi8(v, above_lead))));
     const uint8_t after = in[r + 16];
-    const unsigned carries = leads >> 15;
-    // Each lead followed by a continuation, each continuation after a lead.
-    if ((leads | continuations) != high || (((leads << 1) | carried) & 0xFFFF) != continuations ||
-        (carries != 0 && !IsContinuation(after))) {
-      break;
-    }
+    const ShortBlock block = LookAtShortBlock(v, after, carried);
+    if (!block.whole) break;
+    const unsigned leads = block.leads, continuations = block.continuations;
     _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
     bytes[16] = after;
     const unsigned low_mask = continuations & 0xFF, high_mask = continuations >> 8;
@@ -313,7 +319,7 @@ __attribute__((target("ssse3,popcnt"))) void ReadShortCharacters(const uint8_t* 
     }
     r += 16;
     w += low_kept + kKeep.kept[high_mask];
-    carried = carries;
+    carried = leads >> 15;
   }
   read += r + carried;
   written += w;
