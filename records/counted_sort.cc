@@ -50,11 +50,11 @@ namespace {
 
 /// Turns the counts of ids [from, end) in each half of the keys into where
 /// the half's keys of each id go, from `place` on, the first half's before
-/// the second's; returns where the last of them ends. Notes in `middle` the
-/// first id whose keys begin at or past `half` (left as it is where none
-/// does), and in `starts`, unless null, where each id's keys begin.
-uint32_t CountsToCursors(uint32_t* first_half, uint32_t* second_half, int32_t from, int32_t end,
-                         uint32_t place, int32_t half, int32_t& middle, uint32_t* starts) {
+/// the second's. Notes in `middle` the first id whose keys begin at or past
+/// `half` (left as it is where none does), and in `starts`, unless null,
+/// where each id's keys begin.
+void CountsToCursors(uint32_t* first_half, uint32_t* second_half, int32_t from, int32_t end,
+                     uint32_t place, int32_t half, int32_t& middle, uint32_t* starts) {
   const int32_t none = middle;
   for (int32_t id = from; id < end; ++id) {
     if (middle == none && place >= static_cast<uint32_t>(half)) middle = id;
@@ -66,7 +66,6 @@ uint32_t CountsToCursors(uint32_t* first_half, uint32_t* second_half, int32_t fr
     second_half[id] = place;
     place += second_count;
   }
-  return place;
 }
 
 }  // namespace

@@ -300,12 +300,15 @@ __attribute__((target("ssse3,popcnt"))) void ReadShortCharacters(const uint8_t* 
     // Each two-byte character's byte where its lead went: the first two
     // without a test (where there are fewer, onto a byte of no use), as how
     // many there are is past guessing; the rest in a loop.
+    // A lead's place in the output: the block's bytes before it, less the
+    // continuations among them.
+    const auto written_at = [&](unsigned at) {
+      return w + at - static_cast<unsigned>(std::popcount(continuations & ((1u << at) - 1)));
+    };
     unsigned m = leads;
     for (int k = 0; k < 2; ++k) {
       const unsigned at = static_cast<unsigned>(std::countr_zero(m | 0x10000u));
-      const unsigned before =
-          static_cast<unsigned>(std::popcount(continuations & ((1u << at) - 1)));
-      const uintptr_t target = reinterpret_cast<uintptr_t>(out) + w + at - before;
+      const uintptr_t target = reinterpret_cast<uintptr_t>(out) + written_at(at);
       const uintptr_t keep = uintptr_t{0} - uintptr_t{m != 0};
       *reinterpret_cast<uint8_t*>((target & keep) | (spare & ~keep)) =
           two_byte[TwoByteCodePoint(bytes + at)];
@@ -313,9 +316,7 @@ __attribute__((target("ssse3,popcnt"))) void ReadShortCharacters(const uint8_t* 
     }
     for (; m != 0; m &= m - 1) {
       const unsigned at = static_cast<unsigned>(std::countr_zero(m));
-      const unsigned before =
-          static_cast<unsigned>(std::popcount(continuations & ((1u << at) - 1)));
-      out[w + at - before] = two_byte[TwoByteCodePoint(bytes + at)];
+      out[written_at(at)] = two_byte[TwoByteCodePoint(bytes + at)];
     }
     r += 16;
     w += low_kept + kKeep.kept[high_mask];
