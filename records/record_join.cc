@@ -25,7 +25,7 @@ void ShiftDownWide(const uint64_t* from, int32_t n, uint64_t* to, uint64_t shift
 
 }  // namespace
 
-bool RecordList::AppendList(RecordList& other, bool take_pages) {
+bool RecordList::AppendList(RecordList& other, bool take_pages, int32_t joined_after) {
   if (out_of_memory()) return false;
   const int32_t n = other.size_;
   if (n == 0) return true;
@@ -34,12 +34,16 @@ bool RecordList::AppendList(RecordList& other, bool take_pages) {
     if (size_ == key_room_ && !RoomForKeys(size_ + 1)) return Refuse();
     if (!Widen()) return Refuse();
   }
-  // Room for both lists' keys, and for the other's pages to be taken past
-  // them; nothing is changed yet where it cannot be had.
+  // Room for both lists' keys (and those of the lists joined after), and
+  // for the other's pages to be taken past them; nothing is changed yet
+  // where it cannot be had. A block with the room already keeps it.
   const size_t key_size = key_bytes();
   const size_t at = static_cast<size_t>(size_) * key_size;
   const size_t bytes = static_cast<size_t>(n) * key_size;
-  if (!keys_.Resize(ReservedSize(at + bytes) + LargeBlock::kTakeRoom)) return Refuse();
+  const size_t room =
+      ReservedSize(at + bytes + static_cast<size_t>(std::max(joined_after, 0)) * key_size) +
+      LargeBlock::kTakeRoom;
+  if (keys_.size() < room && !keys_.Resize(room)) return Refuse();
   if (wide_) {
     spare_.Reset();
     if (!spare_.Reserve(ReservedSize(static_cast<size_t>(size_ + n) * sizeof(uint32_t)))) {

@@ -134,8 +134,9 @@ class alignas(64) RecordList {
   /// pages move into this list's block where the system can, uncopied; a
   /// list that will be joined again copies them instead, as a block that
   /// took pages cannot always grow in place and would be copied whole at
-  /// each join.
-  bool AppendList(RecordList& other, bool take_pages = true);
+  /// each join, unless the first join makes the room for every later one:
+  /// `joined_after`, the records of the lists still to be joined.
+  bool AppendList(RecordList& other, bool take_pages = true, int32_t joined_after = 0);
 
   /// Copies record i (1-based, 1..size()) into out, which has room for 120 bytes;
   /// returns its length.

@@ -31,6 +31,11 @@ struct SplitSizes {
   int32_t key_records = 1 << 18;
   /// The values of a table sorted for a renumbering (values).
   int32_t sort_values = 1 << 16;
+  /// The least of the other thread's part, still to be read, that the
+  /// thread done first with its part of a text takes from it (bytes; an
+  /// eighth of that part at least). Tests that count what a run reserves
+  /// keep it large: what is taken depends on the threads' pace.
+  int64_t take_bytes = int64_t{512} << 10;
 };
 
 /// How many threads the work may take: 1, or 2. Set by SetThreadCount, or

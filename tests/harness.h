@@ -214,7 +214,10 @@ class FileSizeLimit {
 
 /// Split sizes that split every piece of work that can be split, however
 /// small: with ScopedThreading(2, kSplitAll) a test takes every two-thread
-/// path on a small input, with ScopedThreading(1, kSplitAll) none.
+/// path on a small input, with ScopedThreading(1, kSplitAll) none. A piece
+/// of a part that the thread done first would take from the other's stays
+/// as large as in a run (what is taken depends on the threads' pace): the
+/// reading's own tests take it on small texts, in a set order.
 inline constexpr SplitSizes kSplitAll = {1, 1, 1, 1};
 
 /// Every progress step a phase reports, in order, with the total of the

@@ -20,6 +20,10 @@
 namespace kavinta {
 namespace {
 
+/// Every piece of work split, and any piece of a part taken by the thread
+/// done first.
+constexpr SplitSizes kSplitAllTakingAny = {1, 1, 1, 1, 1};
+
 struct Reading {
   bool ok;
   int64_t bytes_read;
@@ -90,7 +94,11 @@ TEST(TwoPartReadingTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
     const int32_t capacity = capacities[rng() % 5];
     const long fail_at =
         !utf8 && rng() % 4 == 0 ? static_cast<long>(rng() % (text.size() + 1)) : -1;
-    auto read = [&](bool in_parts, LargeMemoryFaults plan = {}, int64_t* reservations = nullptr) {
+    struct Reservations {
+      int64_t this_thread = 0, other_threads = 0;
+    };
+    auto read = [&](bool in_parts, LargeMemoryFaults plan = {},
+                    Reservations* reservations = nullptr, PartReading* parts = nullptr) {
       MemoryFileSystem memory;
       memory.files["x.txt"] = text;
       memory.read_chunk = 1 + rng() % 64;
@@ -106,12 +114,14 @@ TEST(TwoPartReadingTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
       RecordList records(capacity);
       Reading r{};
       if (in_parts) {
-        ScopedThreading threading(2, kSplitAll);
+        ScopedThreading threading(2, kSplitAllTakingAny);
         ScopedLargeMemoryFaults faults(plan);
         r.ok =
             ReadLinesInParts(input.get(), SinksOf(program, ReadingOf(program, Alphabet::BuiltIn())),
-                             records, input->Size(), r.bytes_read, progress);
-        if (reservations != nullptr) *reservations = faults.this_thread_reservations();
+                             records, input->Size(), r.bytes_read, progress, parts);
+        if (reservations != nullptr) {
+          *reservations = {faults.this_thread_reservations(), faults.other_thread_reservations()};
+        }
       } else {
         std::unique_ptr<LineSink> sink =
             program.make_line_sink(records, ReadingOf(program, Alphabet::BuiltIn()));
@@ -125,23 +135,84 @@ TEST(TwoPartReadingTest, ReadingInTwoPartsLeavesWhatOneReadingLeaves) {
       return r;
     };
     const Reading one = read(false);
-    int64_t reservations = 0;
-    const Reading two = read(true, {}, &reservations);
-    ASSERT_EQ(two, one) << "round " << round << ", capacity " << capacity << " of " << words
-                        << " words, read error at " << fail_at << (utf8 ? ", UTF-8" : "");
-    if (round % 5 != 0) continue;
-    // Where the second part's list gets no memory, the text is read again
-    // on one thread.
-    LargeMemoryFaults starved_second;
-    starved_second.other_threads.from = 1;
-    ASSERT_EQ(read(true, starved_second), one) << "round " << round << ", second part starved";
-    // So it is where the two lists cannot be joined for memory: where the
-    // parts join (the whole text is read, no record refused), the join
-    // makes the reading's last reservation.
-    if (fail_at >= 0 || capacity < words || round % 3 == 0) continue;
-    LargeMemoryFaults failed_join;
-    failed_join.this_thread = {reservations, 1};
-    ASSERT_EQ(read(true, failed_join), one) << "round " << round << ", no memory to join";
+    // As the threads come, and with either thread done long before the
+    // other, which then loses the far half of its part to it.
+    const ReadingRace races[] = {ReadingRace::kAsTheyCome, ReadingRace::kFirstPartFirst,
+                                 ReadingRace::kSecondPartFirst};
+    for (ReadingRace race : races) {
+      const std::string what =
+          "round " + std::to_string(round) + ", race " + std::to_string(static_cast<int>(race)) +
+          ", capacity " + std::to_string(capacity) + " of " + std::to_string(words) +
+          " words, read error at " + std::to_string(fail_at) + (utf8 ? ", UTF-8" : "");
+      Reservations reservations;
+      PartReading parts{race};
+      const Reading two = read(true, {}, &reservations, &parts);
+      ASSERT_EQ(two, one) << what;
+      if (race == ReadingRace::kAsTheyCome) continue;
+      if (round % 5 != 0) continue;
+      // Where a list read on the second thread gets no memory, the text is
+      // read again on one thread.
+      LargeMemoryFaults starved_second;
+      starved_second.other_threads.from = 1;
+      PartReading starved{race};
+      ASSERT_EQ(read(true, starved_second, nullptr, &starved), one) << what << ", second starved";
+      // So it is where the list the second thread reads last does (the
+      // piece it took from the first part, where it took one).
+      if (race == ReadingRace::kSecondPartFirst && reservations.other_threads > 0) {
+        LargeMemoryFaults starved_last;
+        starved_last.other_threads = {reservations.other_threads, 1};
+        PartReading last{race};
+        ASSERT_EQ(read(true, starved_last, nullptr, &last), one) << what << ", piece starved";
+      }
+      // So it is where the lists cannot be joined for memory: where they
+      // join (the whole text is read, no record refused), the last join
+      // makes the reading's last reservation.
+      if (fail_at >= 0 || capacity < words || round % 3 == 0 || parts.lists == 1) continue;
+      LargeMemoryFaults failed_join;
+      failed_join.this_thread = {reservations.this_thread, 1};
+      PartReading failed{race};
+      ASSERT_EQ(read(true, failed_join, nullptr, &failed), one) << what << ", no memory to join";
+    }
+  }
+}
+
+// With one thread done before the other starts, it takes the far half of
+// the other's part into a third list, which joins in its place: after the
+// first part's records where the second thread took it, after the second
+// part's where the first did. On one thread the text is read as one.
+TEST(TwoPartReadingTest, TheThreadDoneFirstTakesTheFarHalfOfTheOthersPart) {
+  std::string text;
+  for (int line = 0; line < 400; ++line) {
+    text += std::to_string(line) + " w" + std::to_string(line % 37) + " x" +
+            std::to_string(line % 11) + "\r\n";
+  }
+  const Program& program = kIndexProgram;
+  auto read = [&](int threads, ReadingRace race, int* lists) {
+    MemoryFileSystem memory;
+    memory.files["x.txt"] = text;
+    OpenStatus status;
+    std::unique_ptr<InputFile> input = memory.OpenRead("x.txt", &status);
+    RecordList records(100'000);
+    StepLog progress;
+    int64_t bytes_read = 0;
+    PartReading parts{race};
+    ScopedThreading threading(threads, kSplitAllTakingAny);
+    EXPECT_TRUE(ReadLinesInParts(input.get(),
+                                 SinksOf(program, ReadingOf(program, Alphabet::BuiltIn())), records,
+                                 input->Size(), bytes_read, progress, &parts));
+    EXPECT_EQ(bytes_read, static_cast<int64_t>(text.size()) - 400);  // CR LF counts one
+    *lists = parts.lists;
+    std::vector<std::string> all;
+    for (int32_t i = 1; i <= records.size(); ++i) all.push_back(records.ToString(i));
+    return all;
+  };
+  int lists = 0;
+  const std::vector<std::string> one = read(1, ReadingRace::kAsTheyCome, &lists);
+  EXPECT_EQ(lists, 1);
+  ASSERT_EQ(one.size(), 800u);  // each line: a location, then two words
+  for (ReadingRace race : {ReadingRace::kFirstPartFirst, ReadingRace::kSecondPartFirst}) {
+    EXPECT_EQ(read(2, race, &lists), one) << static_cast<int>(race);
+    EXPECT_EQ(lists, 3) << static_cast<int>(race);
   }
 }
 
