@@ -27,7 +27,8 @@ class InputFile {
   /// A reader of the same bytes from byte `from` on, with a place of its
   /// own, so that two threads can read two parts of a file at once; null
   /// when the input cannot have one (a pipe, a text converted from a pipe).
-  /// It may be read on another thread and must not outlive this input.
+  /// It may be read on another thread and must not outlive this input; it
+  /// may be asked for on another thread too, while this input is read.
   virtual std::unique_ptr<InputFile> Part(int64_t from) { return nullptr; }
 };
 

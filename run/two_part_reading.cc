@@ -134,8 +134,7 @@ struct Piece {
 };
 
 /// Reads a piece into its list, through a sink of its own.
-template <class PieceIn>
-void ReadPiece(PieceIn& input, const SinkMaker& make_sink, Piece& piece, int64_t input_size,
+void ReadPiece(SharedPartInput& input, const SinkMaker& make_sink, Piece& piece, int64_t input_size,
                PhaseProgress& progress) {
   std::unique_ptr<LineSink> sink = make_sink(piece.records);
   CountingSink counting(*sink);
@@ -151,9 +150,10 @@ void ReadPiece(PieceIn& input, const SinkMaker& make_sink, Piece& piece, int64_t
 /// line start, into `taken`: as much as leaves its reader as much as this
 /// thread takes, both at the pace they read so far (half, where the other
 /// has read nothing yet). Nothing is taken where too little is left to pay
-/// for a list of its own (where both read at about the same pace), where no line starts near, or
-/// where the other has read past it meanwhile. Nor where this thread met many words, few times
-/// each: a third list would hold many of them once more.
+/// for a list of its own (where both read at about the same pace), where
+/// no line starts near, or where the other has read past it meanwhile; nor
+/// where this thread met many words, few times each: a third list would
+/// hold many of them once more.
 void TakeRest(PartShare& other, int64_t own_bytes, int64_t own_records, int32_t own_words,
               InputFile& input, const SinkMaker& make_sink, Piece& taken, int64_t input_size,
               PhaseProgress& progress) {
